@@ -1,0 +1,46 @@
+// fir: what the units of the classic program share: the design functions, the plot screen
+// functions, the frame and the two traces, and the amplitude-response sum they all evaluate.
+#pragma once
+
+#include <iostream>
+
+#include "platform/console.h"
+#include "platform/graphics.h"
+
+using std::cout;
+using std::endl;
+
+// pi as the program knows it: the single-precision value nearest to pi, 3.1415927
+// (3.14159274101257324, about 8.74e-8 above pi).  Every use of pi in the program is this value.
+extern const float pi;
+
+// The dialogue: menu loop, parameter screens, design calls and the farewell (main.cpp).
+void dialogue();
+
+// Designs (func.cpp).  b: centre index, overwritten (the value passed in is not read);
+// n: window length, 0 to 200; u: cutoff (band filters: lower cutoff) and l: upper cutoff, both
+// in radians as typed; q: desired impulse response, x: coefficients, r: window, 200 floats each.
+void lpfrec(float pi, short b, short n, float u, float* q, float* x, float* r);
+void hpfrec(float pi, short b, short n, float u, float* q, float* x, float* r);
+void bpfrec(float pi, short b, short n, float l, float u, float* q, float* x, float* r);
+void brfrec(float pi, short b, short n, float l, float u, float* q, float* x, float* r);
+
+// The amplitude-response sum at frequency z (normalised radians) of the coefficients x with
+// centre index k, summed over i = 0 .. last: odd lengths add the centre sample x[k] once
+// (last = k2), even lengths take the sum alone (last = k1).  Shared by the peak search and
+// the traces, so that a frequency both grids contain gives the same bits.
+float oddsum(float z, short k2, short k, const float* x);
+float evensum(float z, short k1, short k, const float* x);
+
+// Plot screens (rec.cpp): open the graphics screen, draw the frame and the captions, and hand
+// over to odd or even.  s: peak amplitude, the reference of the gain; u: cutoff as typed.
+void lpfrecgraph(short n, short k, short k1, short k2, float s, float u, float* x);
+void hpfrecgraph(short n, short k, short k1, short k2, float s, float u, float* x);
+void bpfrecgraph(short n, short k, short k1, short k2, float s, float u, float* x);
+void brfrecgraph(short n, short k, short k1, short k2, float s, float u, float* x);
+
+// The frame and axes (graph.cpp); mx, my: largest column and row of the screen.
+void line(int mx, int my);
+// The response traces (graph.cpp), with the key wait that ends the plot.
+void odd(int mx, int my, float pi, short k2, short k, float s, float u, float* x);
+void even(int mx, int my, float pi, short k1, short k, float s, float u, float* x);

@@ -1,0 +1,152 @@
+// func: the four designs.  Each samples the ideal impulse response of its filter type in
+// normalised frequency (cutoff, or lower band edge, at 1 radian), multiplies it by the
+// rectangular window, searches its amplitude response for the peak and hands over to its plot.
+//
+// Every stored real is single precision; expressions are evaluated in double and rounded where
+// they are stored.  The single-precision locals lc, j and y round the numerators on purpose.
+#include <cmath>
+
+#include "fir/fir.h"
+
+float oddsum(float z, short k2, short k, const float* x)
+{
+    float l1 = 0;
+    for (int i = 0; i <= k2; i++)
+        l1 = std::cos(static_cast<double>(k - i) * z) * (2.0 * x[i]) + l1;
+    return static_cast<double>(x[k]) + l1;
+}
+
+float evensum(float z, short k1, short k, const float* x)
+{
+    float l1 = 0;
+    for (int i = 0; i <= k1; i++)
+        l1 = std::cos(static_cast<double>(k - i) * z) * (2.0 * x[i]) + l1;
+    return l1;
+}
+
+// The peak search shared by the four designs: s is the largest of 0 and the amplitude on the
+// grid z = 0, 0.0004, ... <= pi, where z accumulates in single precision (7854 points).
+static float peak(float pi, short n, short k, short k1, short k2, const float* x)
+{
+    float s, z, l2;
+    s = 0;
+    for (z = 0; z <= pi; z = z + 0.0004) {
+        if (n % 2 == 0)
+            l2 = evensum(z, k1, k, x);
+        else
+            l2 = oddsum(z, k2, k, x);
+        if (l2 > s)
+            s = l2;
+    }
+    return s;
+}
+
+void lpfrec(float pi, short b, short n, float u, float* q, float* x, float* r)
+{
+    short i, m, k, k1, k2;
+    float s;
+    b = (n - 1) / 2;
+    for (i = 0; i < n; i++) {
+        if (i == b) {
+            q[i] = 1.0 / pi;
+        } else {
+            m = i - b;
+            q[i] = std::sin(static_cast<double>(m)) / (m * static_cast<double>(pi));
+        }
+    }
+    for (i = 0; i < n; i++)
+        r[i] = 1.0;
+    for (i = 0; i < n; i++)
+        x[i] = r[i] * q[i];
+
+    k = (n - 1) / 2;
+    k1 = n / 2 - 1;
+    k2 = (n - 3) / 2;
+    s = peak(pi, n, k, k1, k2, x);
+    lpfrecgraph(n, k, k1, k2, s, u, x);
+}
+
+void hpfrec(float pi, short b, short n, float u, float* q, float* x, float* r)
+{
+    short i, m, k, k1, k2;
+    float s, lc;
+    b = (n - 1) / 2;
+    for (i = 0; i < n; i++) {
+        if (i == b) {
+            q[i] = 1.0 - 1.0 / pi;
+        } else {
+            m = i - b;
+            lc = std::sin(m * static_cast<double>(pi)) - std::sin(static_cast<double>(m));
+            q[i] = lc / (m * static_cast<double>(pi));
+        }
+    }
+    for (i = 0; i < n; i++)
+        r[i] = 1.0;
+    for (i = 0; i < n; i++)
+        x[i] = r[i] * q[i];
+
+    cout << endl;
+    cout << endl;
+    cout << endl;
+    k = (n - 1) / 2;
+    k1 = n / 2 - 1;
+    k2 = (n - 3) / 2;
+    s = peak(pi, n, k, k1, k2, x);
+    hpfrecgraph(n, k, k1, k2, s, u, x);
+}
+
+// l: upper cutoff, u: lower cutoff (radians, as typed; u is never 0).  The band edges fall at
+// 1 and l/u, the ratio kept in double.
+void bpfrec(float pi, short b, short n, float l, float u, float* q, float* x, float* r)
+{
+    short i, m, k, k1, k2;
+    float s, j;
+    double lu = static_cast<double>(l) / u;
+    b = (n - 1) / 2;
+    for (i = 0; i < n; i++) {
+        if (i == b) {
+            q[i] = (lu - 1) / pi;
+        } else {
+            m = i - b;
+            j = std::sin(m * lu) - std::sin(static_cast<double>(m));
+            q[i] = j / (m * static_cast<double>(pi));
+        }
+    }
+    for (i = 0; i < n; i++)
+        r[i] = 1.0;
+    for (i = 0; i < n; i++)
+        x[i] = r[i] * q[i];
+
+    k = (n - 1) / 2;
+    k1 = n / 2 - 1;
+    k2 = (n - 3) / 2;
+    s = peak(pi, n, k, k1, k2, x);
+    bpfrecgraph(n, k, k1, k2, s, u, x);
+}
+
+void brfrec(float pi, short b, short n, float l, float u, float* q, float* x, float* r)
+{
+    short i, m, k, k1, k2;
+    float s, y;
+    double lu = static_cast<double>(l) / u;
+    b = (n - 1) / 2;
+    for (i = 0; i < n; i++) {
+        if (i == b) {
+            q[i] = (pi - lu + 1) / pi;
+        } else {
+            m = i - b;
+            y = std::sin(static_cast<double>(m)) - std::sin(m * lu) + std::sin(m * static_cast<double>(pi));
+            q[i] = y / (m * static_cast<double>(pi));
+        }
+    }
+    for (i = 0; i < n; i++)
+        r[i] = 1.0;
+    for (i = 0; i < n; i++)
+        x[i] = r[i] * q[i];
+
+    k = (n - 1) / 2;
+    k1 = n / 2 - 1;
+    k2 = (n - 3) / 2;
+    s = peak(pi, n, k, k1, k2, x);
+    brfrecgraph(n, k, k1, k2, s, u, x);
+}

@@ -1,0 +1,42 @@
+// canvas: the 640 x 480 picture every plot is drawn into, one colour number (0-15) per pixel,
+// and the 16-colour palette that turns those numbers into RGB for displays and files.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace platform {
+
+constexpr int canvas_width = 640;
+constexpr int canvas_height = 480;
+
+struct Rgb {
+    std::uint8_t r, g, b;
+};
+
+// The default 16-colour palette: 0 black, 1 blue, ... 15 white.
+extern const std::array<Rgb, 16> palette;
+
+class Canvas {
+public:
+    Canvas() { clear(0); }
+
+    void clear(std::uint8_t colour);
+    // Sets one pixel; positions outside the canvas are ignored (clipping), colours taken modulo 16.
+    void set(int x, int y, int colour) {
+        if (x >= 0 && x < canvas_width && y >= 0 && y < canvas_height)
+            pixels_[static_cast<std::size_t>(y) * canvas_width + x] = static_cast<std::uint8_t>(colour & 15);
+    }
+    // The colour number at (x, y); 0 outside the canvas.
+    std::uint8_t at(int x, int y) const {
+        if (x < 0 || x >= canvas_width || y < 0 || y >= canvas_height) return 0;
+        return pixels_[static_cast<std::size_t>(y) * canvas_width + x];
+    }
+    // Row-major colour numbers, canvas_width per row.
+    const std::uint8_t* data() const { return pixels_.data(); }
+
+private:
+    std::array<std::uint8_t, canvas_width * canvas_height> pixels_;
+};
+
+}  // namespace platform

@@ -1,0 +1,39 @@
+// graphics: the drawing calls the response plot makes, in the classic graphics library's names,
+// over one process-wide 640 x 480 canvas.  Every call draws at once into the canvas and lets the
+// display show it as it grows; the plot never checks a result, so nothing here fails.
+#pragma once
+
+#include "platform/canvas.h"
+
+// Line styles and fonts the plot asks for.
+enum { SOLID_LINE = 0, DASHED_LINE = 3 };
+enum { DEFAULT_FONT = 0, TRIPLEX_FONT = 1, SANS_SERIF_FONT = 3 };
+
+// Opens the graphics screen: blank (black), colour 15, solid one-pixel lines, the 8 x 8 default
+// font, position (0, 0).  Starts a new plot on the display.  Callable any number of times; the
+// driver and mode are not read (0 asks for detection) and the directory text is ignored.
+void initgraph(int* gdriver, int* gmode, const char* path);
+int getmaxx();  // 639
+int getmaxy();  // 479
+void setcolor(int colour);                                  // 0-15
+void setlinestyle(int style, unsigned pattern, int thickness);  // style 0 solid, 3 dashed; pattern unused
+void settextstyle(int font, int direction, int size);       // font 0 bitmap, 1 triplex, 3 sans-serif
+void moveto(int x, int y);
+void outtext(const char* text);                             // top-left corner of the text at the position
+void line(int x1, int y1, int x2, int y2);                  // both end points drawn
+void rectangle(int left, int top, int right, int bottom);   // row order does not matter
+void putpixel(int x, int y, int colour);
+
+namespace platform {
+
+// The canvas behind the calls above.
+Canvas& screen();
+
+// Whether a plot has been opened by initgraph and not yet ended by its key wait.
+bool plot_open();
+// The plot is complete: show it whole, write it to the plot directory if one is set.
+void plot_complete();
+// The plot's key has been pressed: the display may return to text.
+void plot_dismissed();
+
+}  // namespace platform

@@ -1,0 +1,24 @@
+// options: the command line of fir.
+//   fir [--display=auto|window|terminal|none] [--save-plots=DIR] [--help] [--version]
+#pragma once
+
+#include <string>
+
+#include "platform/display.h"
+
+namespace platform {
+
+struct Options {
+    DisplayKind display = DisplayKind::automatic;
+    std::string save_dir;  // empty: plots are not saved
+    bool help = false;
+    bool version = false;
+};
+
+// Parses argv.  Returns false with a one-line reason in `error` for anything it does not know.
+bool parse_options(int argc, const char* const* argv, Options& options, std::string& error);
+
+extern const char* const usage_text;  // the whole --help text
+const char* version_text();           // "fir 1.0.0"
+
+}  // namespace platform
