@@ -53,10 +53,19 @@ struct Console {
 
 Console con;
 volatile sig_atomic_t resize_pending = 0;
+volatile sig_atomic_t raw_active = 0;
+termios raw_settings{};
 
 void on_resize(int)
 {
     resize_pending = 1;
+}
+
+// Back from a stop (Ctrl-Z, then fg): the shell has had the terminal, so a key wait in
+// progress sets raw mode again.
+void on_continue(int)
+{
+    if (raw_active) tcsetattr(0, TCSANOW, &raw_settings);
 }
 
 void write_all(const char* s, std::size_t n)
@@ -302,7 +311,9 @@ void raw_mode(bool on)
         t.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
         t.c_cc[VMIN] = 1;
         t.c_cc[VTIME] = 0;
+        raw_settings = t;
     }
+    raw_active = on;
     tcsetattr(con.fd, TCSANOW, &t);
 }
 
@@ -384,7 +395,14 @@ void console_open(const ConsoleSetup& setup)
     con.fd = 0;
     con.terminal_in = !setup.input && setup.input_is_terminal;
     con.terminal_out = setup.output_is_terminal;
-    if (con.terminal_in && tcgetattr(con.fd, &con.saved) == 0) con.saved_valid = true;
+    if (con.terminal_in && tcgetattr(con.fd, &con.saved) == 0) {
+        con.saved_valid = true;
+        struct sigaction sa {};
+        sa.sa_handler = on_continue;
+        sigemptyset(&sa.sa_mask);
+        sa.sa_flags = SA_RESTART;
+        sigaction(SIGCONT, &sa, nullptr);
+    }
     std::cout << std::unitbuf;
     if (con.terminal_out) {
         struct sigaction sa {};
