@@ -166,4 +166,10 @@ void save_plot(const Canvas& canvas)
     if (!write_png(canvas, path, error)) std::cerr << "fir: cannot write " << path << ": " << error << std::endl;
 }
 
+void stop_saving_plots()
+{
+    plot_dir.clear();
+    plots_saved = 0;
+}
+
 }  // namespace platform
