@@ -16,7 +16,7 @@ constexpr std::uint16_t solid_pattern = 0xFFFF;
 // `pattern` is set.  The pixels are the same whichever end comes first: the line is stepped from
 // its left (or, if vertical-ish, its top) end, and only the pattern follows the caller's order.
 // Pixels outside the canvas are skipped; the line is rasterised as if the canvas were unbounded.
-// The coordinates must lie within 16 bits (-32768 to 32767), so no step overflows.
+// Coordinates within 16 bits (-32768 to 32767) take at most 65536 steps.
 void draw_line(Canvas& canvas, int x1, int y1, int x2, int y2, int colour, std::uint16_t pattern);
 
 }  // namespace platform
