@@ -1,6 +1,6 @@
 // graphics_picture: one picture drawn with every drawing call (all colours, both line styles,
 // the three fonts at two sizes, rectangles, pixels, text clipped at the edges), saved as
-// graphics-test-picture.png in the working directory for a person to look at.
+// graphics-test-picture.png in the build directory (beside the fir binary) for a person to look at.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -57,6 +57,8 @@ TEST(GraphicsPicture, EveryCallIntoOnePicture)
     moveto(300, 472);
     outtext("CLIPPED BOTTOM");
 
+    std::string build_dir = FIR_BINARY;
+    build_dir.erase(build_dir.rfind('/') + 1);
     std::string error;
-    ASSERT_TRUE(platform::write_png(platform::screen(), "graphics-test-picture.png", error)) << error;
+    ASSERT_TRUE(platform::write_png(platform::screen(), build_dir + "graphics-test-picture.png", error)) << error;
 }
