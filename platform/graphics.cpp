@@ -1,27 +1,131 @@
-// graphics: STUB until the graphics layer lands.
+// graphics: the process-wide drawing state (colour, line style, text style, current position,
+// whether a plot is open) and the drawing calls over the one canvas.
+//
+// Coordinates are first clamped into 16 bits (-32768 to 32767), the range the plot's
+// coordinates are defined in, then drawn with per-pixel clipping at the canvas edges.
+// Colours are taken modulo 16 (colour & 15), as the canvas stores them.
+// Line styles: 0 solid, 3 dashed with the pattern 0xF0F0 (four pixels on, four off, starting
+// with "on" at the line's first point); any other style draws solid.  Thickness is always one
+// pixel.  Text: fonts 0, 1 and 3 (others draw in font 0), horizontal only, sizes 1 to 10.
 #include "platform/graphics.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+
 #include "platform/display.h"
+#include "platform/fonts.h"
 #include "platform/png_writer.h"
+#include "platform/raster.h"
 
 namespace platform {
-static Canvas the_screen;
-static bool open_plot = false;
-static int colour = 15;
+namespace {
+
+constexpr std::uint16_t dashed_pattern = 0xF0F0;
+
+struct State {
+    int colour = 15;
+    std::uint16_t pattern = solid_pattern;
+    int font = DEFAULT_FONT;
+    int text_size = 1;
+    int x = 0, y = 0;  // current position
+};
+
+Canvas the_screen;
+State state;
+bool open_plot = false;
+
+int clamp16(int v) { return std::min(std::max(v, -32768), 32767); }
+
+void changed() { display().canvas_changed(the_screen); }
+
+}  // namespace
+
 Canvas& screen() { return the_screen; }
 bool plot_open() { return open_plot; }
-void plot_complete() { display().show(the_screen); save_plot(the_screen); }
-void plot_dismissed() { open_plot = false; display().plot_ends(); }
+
+void plot_complete()
+{
+    display().show(the_screen);
+    save_plot(the_screen);
+}
+
+void plot_dismissed()
+{
+    open_plot = false;
+    display().plot_ends();
+}
+
 }  // namespace platform
 
+using platform::state;
 using platform::the_screen;
-void initgraph(int*, int*, const char*) { the_screen.clear(0); platform::open_plot = true; platform::colour = 15; platform::display().plot_begins(the_screen); }
+
+void initgraph(int*, int*, const char*)
+{
+    the_screen.clear(0);
+    state = platform::State{};
+    platform::open_plot = true;
+    platform::display().plot_begins(the_screen);
+}
+
 int getmaxx() { return platform::canvas_width - 1; }
 int getmaxy() { return platform::canvas_height - 1; }
-void setcolor(int c) { platform::colour = c; }
-void setlinestyle(int, unsigned, int) {}
-void settextstyle(int, int, int) {}
-void moveto(int, int) {}
-void outtext(const char*) {}
-void line(int x1, int y1, int x2, int y2) { if (x1 == x2) for (int y = y1; y <= y2; y++) the_screen.set(x1, y, platform::colour); else if (y1 == y2) for (int x = x1; x <= x2; x++) the_screen.set(x, y1, platform::colour); }
-void rectangle(int l, int t, int r, int b) { line(l, t, r, t); line(l, b, r, b); line(l, b < t ? b : t, l, b < t ? t : b); line(r, b < t ? b : t, r, b < t ? t : b); }
-void putpixel(int x, int y, int c) { the_screen.set(x, y, c); platform::display().canvas_changed(the_screen); }
+
+void setcolor(int colour) { state.colour = colour & 15; }
+
+void setlinestyle(int style, unsigned, int)
+{
+    state.pattern = style == DASHED_LINE ? platform::dashed_pattern : platform::solid_pattern;
+}
+
+void settextstyle(int font, int, int size)
+{
+    state.font = font == TRIPLEX_FONT || font == SANS_SERIF_FONT ? font : DEFAULT_FONT;
+    state.text_size = std::min(std::max(size, 1), 10);
+}
+
+void moveto(int x, int y)
+{
+    state.x = platform::clamp16(x);
+    state.y = platform::clamp16(y);
+}
+
+void outtext(const char* text)
+{
+    if (!text) return;
+    int width = platform::draw_text(the_screen, state.x, state.y, text, state.font, state.text_size,
+                                    state.colour);
+    state.x = platform::clamp16(static_cast<int>(std::min<long long>(
+        static_cast<long long>(state.x) + width, INT_MAX)));
+    platform::changed();
+}
+
+void line(int x1, int y1, int x2, int y2)
+{
+    using platform::clamp16;
+    platform::draw_line(the_screen, clamp16(x1), clamp16(y1), clamp16(x2), clamp16(y2), state.colour,
+                        state.pattern);
+    platform::changed();
+}
+
+void rectangle(int left, int top, int right, int bottom)
+{
+    using platform::clamp16;
+    // Corners in a fixed order, so a dashed outline is the same whichever way round the caller
+    // gives the rows or columns: top and bottom edges left to right, the sides top to bottom.
+    int l = std::min(clamp16(left), clamp16(right)), r = std::max(clamp16(left), clamp16(right));
+    int t = std::min(clamp16(top), clamp16(bottom)), b = std::max(clamp16(top), clamp16(bottom));
+    platform::draw_line(the_screen, l, t, r, t, state.colour, state.pattern);
+    platform::draw_line(the_screen, r, t, r, b, state.colour, state.pattern);
+    platform::draw_line(the_screen, l, b, r, b, state.colour, state.pattern);
+    platform::draw_line(the_screen, l, t, l, b, state.colour, state.pattern);
+    platform::changed();
+}
+
+void putpixel(int x, int y, int colour)
+{
+    // Clamping keeps an off-canvas pixel off the canvas, so it needs none here.
+    the_screen.set(x, y, colour);
+    platform::changed();
+}

@@ -1,6 +1,8 @@
 // graphics: the drawing calls the response plot makes, in the classic graphics library's names,
 // over one process-wide 640 x 480 canvas.  Every call draws at once into the canvas and lets the
 // display show it as it grows; the plot never checks a result, so nothing here fails.
+// Coordinates are clamped into 16 bits (-32768 to 32767), then clipped pixel by pixel at the
+// canvas edges; colours are taken modulo 16.
 #pragma once
 
 #include "platform/canvas.h"
@@ -15,11 +17,15 @@ enum { DEFAULT_FONT = 0, TRIPLEX_FONT = 1, SANS_SERIF_FONT = 3 };
 void initgraph(int* gdriver, int* gmode, const char* path);
 int getmaxx();  // 639
 int getmaxy();  // 479
-void setcolor(int colour);                                  // 0-15
-void setlinestyle(int style, unsigned pattern, int thickness);  // style 0 solid, 3 dashed; pattern unused
-void settextstyle(int font, int direction, int size);       // font 0 bitmap, 1 triplex, 3 sans-serif
+void setcolor(int colour);                                  // 0-15 (others modulo 16)
+// Style 0 solid, 3 dashed (four pixels on, four off, from each line's first point), others
+// solid; the user pattern is unused and lines are always one pixel thick.
+void setlinestyle(int style, unsigned pattern, int thickness);
+// Font 0 bitmap, 1 triplex, 3 sans-serif (others: 0); horizontal only; size 1-10 (clamped).
+void settextstyle(int font, int direction, int size);
 void moveto(int x, int y);
-void outtext(const char* text);                             // top-left corner of the text at the position
+void outtext(const char* text);  // top-left corner of the text at the position, which then moves
+                                 // right by the text's width
 void line(int x1, int y1, int x2, int y2);                  // both end points drawn
 void rectangle(int left, int top, int right, int bottom);   // row order does not matter
 void putpixel(int x, int y, int colour);

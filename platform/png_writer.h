@@ -8,15 +8,19 @@
 
 namespace platform {
 
-// Writes `path` (replacing an existing file through a temporary one in the same directory, so a
-// reader never sees half a file).  Returns false with a reason in `error`.
+// Writes `path` through a temporary file in the same directory that is then renamed over it, so
+// a reader never sees half a file and an existing file or symlink at `path` is replaced, not
+// written through.  Returns false with a reason (the system's error text) in `error`.
 bool write_png(const Canvas& canvas, const std::string& path, std::string& error);
 
-// The plot directory of --save-plots: created if missing, checked writable.  Returns false with
-// a reason.  Afterwards save_plot writes DIR/plot-001.png, plot-002.png, ...
+// The plot directory of --save-plots: created (with its parents) if missing, checked to be a
+// directory one can write in.  Returns false with a reason.  Afterwards save_plot writes
+// DIR/plot-001.png, plot-002.png, ..., counting from 001 again at every call.
 bool set_plot_directory(const std::string& dir, std::string& error);
 // Writes the next numbered plot if a directory is set; a failure is reported on standard error
 // and the dialogue goes on.
 void save_plot(const Canvas& canvas);
+// Plots are no longer saved (the state before any set_plot_directory).
+void stop_saving_plots();
 
 }  // namespace platform

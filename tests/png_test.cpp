@@ -1,0 +1,236 @@
+// png: the canvas written as a paletted PNG and read back with libpng; replacing files and
+// symlinks; the plot directory of --save-plots with its numbered files and its errors.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/png_writer.h"
+
+namespace {
+
+using platform::Canvas;
+
+class TempDir {
+public:
+    TempDir()
+    {
+        char name[] = "/tmp/fir-png-test-XXXXXX";
+        path = mkdtemp(name);
+    }
+    ~TempDir() { std::system(("rm -rf '" + path + "'").c_str()); }
+    std::vector<std::string> entries() const
+    {
+        std::vector<std::string> names;
+        if (DIR* d = opendir(path.c_str())) {
+            while (dirent* e = readdir(d))
+                if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.push_back(e->d_name);
+            closedir(d);
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    std::string path;
+};
+
+struct Decoded {
+    png_uint_32 width = 0, height = 0;
+    int bit_depth = 0, colour_type = 0;
+    std::vector<png_color> palette;
+    std::vector<std::uint8_t> pixels;
+};
+
+// Reads a PNG with libpng, without any transformation, so that what was stored is what comes back.
+bool decode(const std::string& path, Decoded& out)
+{
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        std::fclose(f);
+        return false;
+    }
+    png_init_io(png, f);
+    png_read_info(png, info);
+    out.width = png_get_image_width(png, info);
+    out.height = png_get_image_height(png, info);
+    out.bit_depth = png_get_bit_depth(png, info);
+    out.colour_type = png_get_color_type(png, info);
+    png_colorp plte = nullptr;
+    int entries = 0;
+    if (png_get_PLTE(png, info, &plte, &entries)) out.palette.assign(plte, plte + entries);
+    std::size_t row_bytes = png_get_rowbytes(png, info);
+    out.pixels.resize(row_bytes * out.height);
+    for (png_uint_32 y = 0; y < out.height; ++y) png_read_row(png, out.pixels.data() + y * row_bytes, nullptr);
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(f);
+    return true;
+}
+
+std::string slurp(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+Canvas every_colour()
+{
+    Canvas c;
+    for (int y = 0; y < platform::canvas_height; ++y)
+        for (int x = 0; x < platform::canvas_width; ++x) c.set(x, y, (x / 7 + y / 5 + x * y) % 16);
+    return c;
+}
+
+TEST(Png, RoundTripThroughLibpng)
+{
+    TempDir dir;
+    Canvas canvas = every_colour();
+    std::string error;
+    ASSERT_TRUE(platform::write_png(canvas, dir.path + "/p.png", error)) << error;
+    Decoded d;
+    ASSERT_TRUE(decode(dir.path + "/p.png", d));
+    EXPECT_EQ(d.width, 640u);
+    EXPECT_EQ(d.height, 480u);
+    EXPECT_EQ(d.colour_type, PNG_COLOR_TYPE_PALETTE);
+    EXPECT_EQ(d.bit_depth, 8);
+    const unsigned expected_palette[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
+                                           0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
+                                           0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+    ASSERT_EQ(d.palette.size(), 16u);
+    for (int i = 0; i < 16; ++i) {
+        unsigned rgb = d.palette[i].red << 16 | d.palette[i].green << 8 | d.palette[i].blue;
+        EXPECT_EQ(rgb, expected_palette[i]) << "palette entry " << i;
+    }
+    ASSERT_EQ(d.pixels.size(), 640u * 480u);
+    EXPECT_TRUE(std::equal(d.pixels.begin(), d.pixels.end(), canvas.data()));
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"p.png"}) << "no temporary file is left";
+    struct stat st;
+    ASSERT_EQ(stat((dir.path + "/p.png").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777 & ~0644, 0u);
+}
+
+TEST(Png, ReplacesAFileAndASymlinkWithoutFollowingIt)
+{
+    TempDir dir;
+    std::string target = dir.path + "/plot.png", elsewhere = dir.path + "/elsewhere";
+    std::ofstream(target) << "old contents, longer than nothing";
+    std::ofstream(elsewhere) << "must stay";
+    std::string error;
+    Canvas canvas = every_colour();
+    ASSERT_TRUE(platform::write_png(canvas, target, error)) << error;
+    Decoded d;
+    ASSERT_TRUE(decode(target, d));
+    EXPECT_TRUE(std::equal(d.pixels.begin(), d.pixels.end(), canvas.data()));
+
+    std::string link = dir.path + "/link.png";
+    ASSERT_EQ(symlink(elsewhere.c_str(), link.c_str()), 0);
+    ASSERT_TRUE(platform::write_png(canvas, link, error)) << error;
+    struct stat st;
+    ASSERT_EQ(lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode)) << "the link itself is replaced by the picture";
+    EXPECT_EQ(slurp(elsewhere), "must stay");
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"elsewhere", "link.png", "plot.png"}));
+}
+
+TEST(Png, FailuresSayWhy)
+{
+    TempDir dir;
+    struct Case { std::string path, reason; };
+    const Case cases[] = {
+        {dir.path + "/missing/p.png", "No such file or directory"},
+        {"/dev/null/p.png", "Not a directory"},
+        {dir.path, "Is a directory"},  // rename cannot put a file over a directory
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(platform::write_png(Canvas(), c.path, error)) << c.path;
+        EXPECT_EQ(error, c.reason) << c.path;
+    }
+    EXPECT_TRUE(dir.entries().empty()) << "no temporary file is left";
+}
+
+TEST(PlotDirectory, CreatedWhenMissingAndNumberedFrom001)
+{
+    TempDir dir;
+    std::string plots = dir.path + "/a/b/plots";
+    std::string error;
+    ASSERT_TRUE(platform::set_plot_directory(plots, error)) << error;
+    struct stat st;
+    ASSERT_EQ(stat(plots.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+
+    Canvas first, second;
+    first.set(1, 1, 3);
+    second.set(2, 2, 14);
+    platform::save_plot(first);
+    platform::save_plot(second);
+    Decoded d1, d2;
+    ASSERT_TRUE(decode(plots + "/plot-001.png", d1));
+    ASSERT_TRUE(decode(plots + "/plot-002.png", d2));
+    EXPECT_EQ(d1.pixels[1 * 640 + 1], 3);
+    EXPECT_EQ(d2.pixels[2 * 640 + 2], 14);
+
+    // An existing directory is accepted as it is, and numbering starts again.
+    ASSERT_TRUE(platform::set_plot_directory(plots + "/", error)) << error;
+    platform::save_plot(second);
+    ASSERT_TRUE(decode(plots + "/plot-001.png", d1));
+    EXPECT_EQ(d1.pixels[2 * 640 + 2], 14);
+    platform::stop_saving_plots();
+    platform::save_plot(first);  // saves nothing now
+    DIR* d = opendir(plots.c_str());
+    int files = 0;
+    while (dirent* e = readdir(d)) files += e->d_name[0] != '.';
+    closedir(d);
+    EXPECT_EQ(files, 2);
+}
+
+TEST(PlotDirectory, RefusedWhenItCannotBeADirectoryOrWritten)
+{
+    TempDir dir;
+    std::string file = dir.path + "/file";
+    std::ofstream(file) << "x";
+    struct Case { std::string path, reason; };
+    const Case cases[] = {
+        {"/dev/null/x", "cannot create /dev/null/x: Not a directory"},
+        {file, "Not a directory"},
+        {file + "/sub", "cannot create " + file + "/sub: Not a directory"},
+        {"", "no directory given"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(platform::set_plot_directory(c.path, error)) << c.path;
+        EXPECT_EQ(error, c.reason) << c.path;
+    }
+}
+
+TEST(PlotDirectory, AFailedSaveIsReportedAndTheRunGoesOn)
+{
+    TempDir dir;
+    std::string plots = dir.path + "/plots";
+    std::string error;
+    ASSERT_TRUE(platform::set_plot_directory(plots, error)) << error;
+    ASSERT_EQ(rmdir(plots.c_str()), 0);
+    testing::internal::CaptureStderr();
+    platform::save_plot(Canvas());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "fir: cannot write " + plots + "/plot-001.png: No such file or directory\n");
+    ASSERT_EQ(mkdir(plots.c_str(), 0755), 0);
+    platform::save_plot(Canvas());
+    Decoded d;
+    EXPECT_TRUE(decode(plots + "/plot-002.png", d)) << "the failed number is not reused";
+    platform::stop_saving_plots();
+}
+
+}  // namespace
