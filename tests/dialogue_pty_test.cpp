@@ -114,6 +114,8 @@ struct ParameterScreen {
     int value_column;  // 1-based column of the first typed character at the length prompt
 };
 
+void PrintTo(const ParameterScreen& c, std::ostream* os) { *os << c.name; }
+
 class DialoguePtyScreens : public ::testing::TestWithParam<ParameterScreen> {};
 
 TEST_P(DialoguePtyScreens, RowsEchoAndKeyWait)
@@ -413,4 +415,18 @@ TEST(DialoguePty, BadEntryMessageOnItsOwnLine)
     EXPECT_EQ(s->row(9), kBadLength);
     s->send("21\r");
     ASSERT_TRUE(s->wait_for_row(14, rtrim(kLowCutoff))) << s->screen();
+}
+
+TEST(DialoguePty, EndOfInputAtANumberPrompt)
+{
+    auto s = start_fir();
+    expect_menu(*s);
+    s->send("2\r");
+    ASSERT_TRUE(s->wait_for_text("ENTER LENGTH OF RECTANGULAR WINDOW(0-200)"));
+    s->send("\x04");  // Ctrl-D on an empty line: the end of the input
+    auto status = s->wait_exit(5000);
+    ASSERT_TRUE(status.has_value()) << s->screen();
+    EXPECT_EQ(*status, 0);
+    EXPECT_EQ(s->cursor(), std::make_pair(7, 1));  // after a line end
+    EXPECT_EQ(s->screen().find("PLEASE"), std::string::npos);
 }
