@@ -256,6 +256,7 @@ TEST(DialoguePty, FarewellBelowTheMenuThenAPause)
 {
     auto s = start_fir();
     expect_menu(*s);
+    double sent = now_ms();
     s->send("0\r");
     // The Enter takes the cursor to row 25; the two line ends scroll the screen up by two
     // rows, so the prompt stands on row 22 with the farewell three rows lower.
@@ -270,9 +271,11 @@ TEST(DialoguePty, FarewellBelowTheMenuThenAPause)
     auto status = s->wait_exit(5000);
     ASSERT_TRUE(status.has_value());
     EXPECT_EQ(*status, 0);
-    double pause = s->exit_time() - seen;
-    EXPECT_GE(pause, 690.0);  // the 700 ms, less the time it took us to see the farewell
-    EXPECT_LT(pause, 2000.0);
+    // The pause is 700 ms from the choice at the latest, with the farewell on the screen for
+    // (nearly) all of it; the margin allows for a slow reader here, not a short pause.
+    EXPECT_GE(s->exit_time() - sent, 700.0);
+    EXPECT_GE(s->exit_time() - seen, 600.0);
+    EXPECT_LT(s->exit_time() - seen, 2000.0);
 }
 
 TEST(DialoguePty, RedBackgroundAfterAPlotAndResetAtExit)
