@@ -1,0 +1,435 @@
+// dialogue_pty: the real program under an 80 x 25 pseudo-terminal, read back through libvterm
+// as the user sees it: the rows and columns of every screen, the echo of typed values, the key
+// waits, numbers typed ahead, the farewell and its pause, the red background after a plot and
+// the terminal's colours and modes at the end.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <termios.h>
+#include <vterm.h>
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "support/dialogue_texts.h"
+#include "support/pty_session.h"
+
+using namespace fir_test;
+
+namespace {
+
+const char* const kFir = FIR_BINARY;
+
+std::string rtrim(std::string s)
+{
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
+std::unique_ptr<PtySession> start_fir()
+{
+    return std::make_unique<PtySession>(std::vector<std::string>{kFir, "--display=none"});
+}
+
+// The rows of a screen that hold text; every other row of the 25 must be empty.
+using Rows = std::map<int, std::string>;
+
+::testing::AssertionResult screen_is(const PtySession& s, const Rows& rows)
+{
+    for (int r = 1; r <= 25; r++) {
+        auto it = rows.find(r);
+        std::string want = it == rows.end() ? "" : rtrim(it->second);
+        if (s.row(r) != want)
+            return ::testing::AssertionFailure() << "row " << r << " is \"" << s.row(r) << "\", expected \""
+                                                 << want << "\"\nscreen:\n"
+                                                 << s.screen();
+    }
+    return ::testing::AssertionSuccess();
+}
+
+const Rows kMenuRows = {{3, kMenuTitle},   {5, kMenuSubtitle}, {8, kMenuEntry1},  {11, kMenuEntry2},
+                        {14, kMenuEntry3}, {17, kMenuEntry4},  {20, kMenuEntry0}, {24, kMenuPrompt}};
+
+bool is_red(const CellColour& c)
+{
+    if (c.indexed) return c.index == 1;  // ANSI order: black, red, ...
+    return !c.is_default && c.r >= 0x80 && c.g == 0 && c.b == 0;
+}
+
+// Waits for the menu screen and checks it row by row.
+void expect_menu(PtySession& s)
+{
+    ASSERT_TRUE(s.wait_for_row(24, kMenuPrompt)) << s.screen();
+    ASSERT_TRUE(screen_is(s, kMenuRows));
+    // The cursor waits right after the arrow: the prompt is 47 characters.
+    EXPECT_EQ(s.cursor(), std::make_pair(24, 48));
+}
+
+// Ends the parameter key wait, then the plot's key wait, and waits for the menu.
+void through_plot(PtySession& s)
+{
+    std::size_t mark = s.output().size();
+    s.send("k");
+    // The plot frame turns the text background red: the plot has started.
+    ASSERT_TRUE(s.wait_for_output("\x1b[41m", 10000, mark)) << s.screen();
+    s.send("k");
+    ASSERT_TRUE(s.wait_for_row(24, kMenuPrompt, 10000)) << s.screen();
+}
+
+// Runs one low-pass design from the menu back to the menu.
+void low_pass_design(PtySession& s, const std::string& n, const std::string& u)
+{
+    s.send("1\r");
+    ASSERT_TRUE(s.wait_for_row(6, rtrim(kLowLength)));
+    s.send(n + "\r");
+    ASSERT_TRUE(s.wait_for_row(10, rtrim(kLowCutoff)));
+    s.send(u + "\r");
+    ASSERT_TRUE(s.wait_for_row(16, rtrim(kLowKey)));
+    through_plot(s);
+}
+
+}  // namespace
+
+TEST(DialoguePty, MenuScreenRowsAndColumns)
+{
+    auto s = start_fir();
+    expect_menu(*s);
+    // The entries and the prompt are 47 columns wide; the dots and the arrow take columns 33 to 47.
+    EXPECT_EQ(s->row_full(8).substr(32, 15), "...............");
+    EXPECT_EQ(s->row_full(24).substr(32, 15), "==============>");
+    // Before any plot the terminal keeps its own background.
+    EXPECT_TRUE(s->background(1, 1).is_default);
+    EXPECT_TRUE(s->background(24, 60).is_default);
+}
+
+struct ParameterScreen {
+    const char* name;
+    std::string choice;
+    Rows fixed;  // header and title
+    // The prompts as they stand on the screen, their rows and the values typed at them.
+    std::vector<std::pair<int, std::string>> prompts;
+    std::vector<std::string> values;
+    int key_row;
+    std::string key;
+    int value_column;  // 1-based column of the first typed character at the length prompt
+};
+
+void PrintTo(const ParameterScreen& c, std::ostream* os) { *os << c.name; }
+
+class DialoguePtyScreens : public ::testing::TestWithParam<ParameterScreen> {};
+
+TEST_P(DialoguePtyScreens, RowsEchoAndKeyWait)
+{
+    const ParameterScreen& p = GetParam();
+    auto s = start_fir();
+    expect_menu(*s);
+    s->send(p.choice + "\r");
+    Rows rows = p.fixed;
+    for (std::size_t i = 0; i < p.prompts.size(); i++) {
+        const auto& [row, prompt] = p.prompts[i];
+        ASSERT_TRUE(s->wait_for_row(row, rtrim(prompt))) << s->screen();
+        rows[row] = prompt;
+        ASSERT_TRUE(screen_is(*s, rows));
+        // The prompt ends in the arrow and two blanks, and the cursor waits after them.
+        EXPECT_EQ(s->cursor(), std::make_pair(row, static_cast<int>(prompt.size()) + 1));
+        // It waits for the entry.
+        EXPECT_TRUE(s->quiet_for(150));
+        s->send(p.values[i] + "\r");
+        rows[row] = prompt + p.values[i];
+        ASSERT_TRUE(s->wait_for_row(row, rows[row])) << s->screen();
+    }
+    ASSERT_TRUE(s->wait_for_row(p.key_row, rtrim(p.key))) << s->screen();
+    rows[p.key_row] = p.key;
+    ASSERT_TRUE(screen_is(*s, rows));
+    EXPECT_EQ(s->cursor(), std::make_pair(p.key_row, static_cast<int>(p.key.size()) + 1));
+    EXPECT_EQ(s->row_full(p.prompts[0].first).substr(p.value_column - 3, 2 + p.values[0].size()),
+              "  " + p.values[0]);
+    // The Enter of the last entry does not end the key wait.
+    EXPECT_TRUE(s->quiet_for(300)) << s->screen();
+    through_plot(*s);
+    ASSERT_TRUE(screen_is(*s, kMenuRows));
+    s->send("0\r");
+    EXPECT_EQ(s->wait_exit(5000), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AllFour, DialoguePtyScreens,
+    ::testing::Values(
+        ParameterScreen{"LowPass", "1", {{1, kHeader}, {3, kLowTitle}}, {{6, kLowLength}, {10, kLowCutoff}}, {"21", "1.0"}, 16, kLowKey, 70},
+        // The tab after the 47 characters stops at column 49, and 13 blanks later stands the arrow.
+        ParameterScreen{"HighPass", "2", {{1, kHeader}, {3, kHighTitle}},
+                        {{6, "ENTER LENGTH OF RECTANGULAR WINDOW(0-200)                    ====>  "}, {10, kHighCutoff}},
+                        {"20", "1.5"}, 16, kKey, 69},
+        ParameterScreen{"BandPass", "3", {{1, kHeader}, {3, kBandTitle}}, {{7, kBandLength}, {11, kBandLower}, {15, kBandUpper}},
+                        {"5", "1", "2"}, 21, kKey, 73},
+        ParameterScreen{"BandReject", "4", {{1, kHeader}, {3, kRejectTitle}},
+                        {{7, kRejectLength}, {11, kRejectLower}, {15, kRejectUpper}}, {"200", "0.5", "2.5"}, 21, kKey, 76}),
+    [](const ::testing::TestParamInfo<ParameterScreen>& i) { return std::string(i.param.name); });
+
+TEST(DialoguePty, HighPassTabAdvancesToColumn49)
+{
+    auto s = start_fir();
+    expect_menu(*s);
+    s->send("2\r");
+    ASSERT_TRUE(s->wait_for_text("ENTER LENGTH OF RECTANGULAR WINDOW")) << s->screen();
+    std::string r = s->row_full(6);
+    EXPECT_EQ(r.substr(0, 41), "ENTER LENGTH OF RECTANGULAR WINDOW(0-200)");
+    EXPECT_EQ(r.substr(41, 20), std::string(20, ' '));  // 6 blanks, the tab to column 49, 13 blanks
+    EXPECT_EQ(r.find("====>"), 61u);                      // columns 62 to 66
+    EXPECT_EQ(s->cursor(), std::make_pair(6, 69));
+}
+
+TEST(DialoguePty, NumbersTypedAheadAtTheMenu)
+{
+    auto s = start_fir();
+    expect_menu(*s);
+    s->send("3 21 0.5 1.5\r");
+    // Every prompt is written; none waits, so none is followed by an Enter and each next prompt
+    // stands three rows lower than the last.
+    ASSERT_TRUE(s->wait_for_text(rtrim(kKey))) << s->screen();
+    EXPECT_TRUE(screen_is(*s, {{1, kHeader},
+                                {3, kBandTitle},
+                                {7, kBandLength},
+                                {10, kBandLower},
+                                {13, kBandUpper},
+                                {18, kKey}}));
+    // The key wait still waits for a new key.
+    EXPECT_TRUE(s->quiet_for(300)) << s->screen();
+    EXPECT_EQ(s->output().find("\x1b[41m"), std::string::npos);
+    through_plot(*s);
+    ASSERT_TRUE(screen_is(*s, kMenuRows));
+}
+
+TEST(DialoguePty, AnArrowKeyIsOneKey)
+{
+    auto s = start_fir();
+    expect_menu(*s);
+    s->send("1\r");
+    ASSERT_TRUE(s->wait_for_row(6, rtrim(kLowLength)));
+    s->send("5\r");
+    ASSERT_TRUE(s->wait_for_row(10, rtrim(kLowCutoff)));
+    s->send("1\r");
+    ASSERT_TRUE(s->wait_for_row(16, rtrim(kLowKey)));
+    std::size_t mark = s->output().size();
+    s->send("\x1b[A");
+    ASSERT_TRUE(s->wait_for_output("\x1b[41m", 10000, mark));
+    // The rest of the escape sequence does not end the plot's key wait.
+    EXPECT_TRUE(s->quiet_for(300)) << s->screen();
+    s->send("\x1b[B");
+    ASSERT_TRUE(s->wait_for_row(24, kMenuPrompt)) << s->screen();
+    EXPECT_TRUE(screen_is(*s, kMenuRows));
+}
+
+TEST(DialoguePty, OtherChoicesShowTheMenuAgain)
+{
+    auto s = start_fir();
+    expect_menu(*s);
+    for (const char* choice : {"7", "-1", "32767"}) {
+        SCOPED_TRACE(choice);
+        std::size_t mark = s->output().size();
+        s->send(std::string(choice) + "\r");
+        ASSERT_TRUE(s->wait_for_output("\x1b[2J", 5000, mark)) << "no clear";
+        expect_menu(*s);
+        EXPECT_EQ(s->output().find("PLEASE", mark), std::string::npos);
+    }
+}
+
+TEST(DialoguePty, EmptyLineAtANumberPromptIsSkipped)
+{
+    auto s = start_fir();
+    expect_menu(*s);
+    s->send("1\r");
+    ASSERT_TRUE(s->wait_for_row(6, rtrim(kLowLength)));
+    // Only the echo of the Enter follows: the cursor goes down a row and no prompt is written again.
+    s->send("\r");
+    ASSERT_TRUE(s->pump_until([&] { return s->cursor() == std::make_pair(7, 1); }, 5000));
+    EXPECT_TRUE(s->quiet_for(200));
+    s->send("  \r");
+    ASSERT_TRUE(s->pump_until([&] { return s->cursor() == std::make_pair(8, 1); }, 5000));
+    EXPECT_TRUE(s->quiet_for(200));
+    s->send("21\r");
+    ASSERT_TRUE(s->wait_for_row(12, rtrim(kLowCutoff))) << s->screen();
+    EXPECT_TRUE(screen_is(*s, {{1, kHeader}, {3, kLowTitle}, {6, kLowLength}, {8, "21"}, {12, kLowCutoff}}));
+}
+
+TEST(DialoguePty, FarewellBelowTheMenuThenAPause)
+{
+    auto s = start_fir();
+    expect_menu(*s);
+    double sent = now_ms();
+    s->send("0\r");
+    // The Enter takes the cursor to row 25; the two line ends scroll the screen up by two
+    // rows, so the prompt stands on row 22 with the farewell three rows lower.
+    ASSERT_TRUE(s->wait_for_text(kFarewell, 5000)) << s->screen();
+    double seen = now_ms();
+    Rows rows;
+    for (const auto& [r, text] : kMenuRows) rows[r - 2] = text;
+    rows[22] = kMenuPrompt + "0";
+    rows[25] = kFarewell;
+    EXPECT_TRUE(screen_is(*s, rows));
+    EXPECT_EQ(s->cursor(), std::make_pair(25, 43));
+    auto status = s->wait_exit(5000);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(*status, 0);
+    // The pause is 700 ms from the choice at the latest, with the farewell on the screen for
+    // (nearly) all of it; the margin allows for a slow reader here, not a short pause.
+    EXPECT_GE(s->exit_time() - sent, 700.0);
+    EXPECT_GE(s->exit_time() - seen, 600.0);
+    EXPECT_LT(s->exit_time() - seen, 2000.0);
+}
+
+TEST(DialoguePty, RedBackgroundAfterAPlotAndResetAtExit)
+{
+    auto s = start_fir();
+    expect_menu(*s);
+    low_pass_design(*s, "5", "1");
+    ASSERT_TRUE(screen_is(*s, kMenuRows));
+    // The clear after the plot fills the whole screen with the red the frame set.
+    for (auto [r, c] : {std::pair{1, 1}, {2, 40}, {24, 60}, {25, 80}, {12, 79}}) {
+        CellColour bg = s->background(r, c);
+        EXPECT_TRUE(is_red(bg)) << "row " << r << " col " << c << ": index " << bg.index << " rgb " << int(bg.r)
+                                << "," << int(bg.g) << "," << int(bg.b);
+    }
+    // The next parameter screen is red too.
+    s->send("2\r");
+    ASSERT_TRUE(s->wait_for_text("ENTER LENGTH OF RECTANGULAR WINDOW(0-200)"));
+    EXPECT_TRUE(is_red(s->background(20, 5)));
+    s->send("7\r");
+    ASSERT_TRUE(s->wait_for_row(10, rtrim(kHighCutoff)));
+    s->send("1\r");
+    ASSERT_TRUE(s->wait_for_row(16, rtrim(kKey)));
+    through_plot(*s);
+    s->send("0\r");
+    ASSERT_TRUE(s->wait_exit(10000).has_value()) << s->screen();
+    // At the end the terminal's colours are reset after the last red.
+    const std::string& out = s->output();
+    std::size_t red = out.rfind("\x1b[41m");
+    ASSERT_NE(red, std::string::npos);
+    EXPECT_NE(out.find("\x1b[0m", red), std::string::npos);
+}
+
+TEST(DialoguePty, RawModeOnlyDuringAKeyWait)
+{
+    auto s = start_fir();
+    expect_menu(*s);
+    auto modes = s->local_modes();
+    ASSERT_TRUE(modes.has_value());
+    EXPECT_TRUE(*modes & ICANON);
+    EXPECT_TRUE(*modes & ECHO);
+    s->send("1\r");
+    ASSERT_TRUE(s->wait_for_row(6, rtrim(kLowLength)));
+    s->send("5\r");
+    ASSERT_TRUE(s->wait_for_row(10, rtrim(kLowCutoff)));
+    s->send("1\r");
+    ASSERT_TRUE(s->wait_for_row(16, rtrim(kLowKey)));
+    ASSERT_TRUE(s->quiet_for(100));
+    modes = s->local_modes();
+    ASSERT_TRUE(modes.has_value());
+    EXPECT_FALSE(*modes & ICANON);
+    EXPECT_FALSE(*modes & ECHO);
+    EXPECT_TRUE(*modes & ISIG);  // signals still on
+    through_plot(*s);
+    modes = s->local_modes();
+    ASSERT_TRUE(modes.has_value());
+    EXPECT_TRUE(*modes & ICANON);
+    EXPECT_TRUE(*modes & ECHO);
+}
+
+// The shell's stty, run on the same terminal right after the program, shows the modes it left.
+TEST(DialoguePty, TerminalModesRestoredAtExit)
+{
+    PtySession s({"/bin/sh", "-c", "\"$0\" --display=none; echo STATUS=$?; stty -a", kFir});
+    expect_menu(s);
+    low_pass_design(s, "5", "1");
+    s.send("0\r");
+    ASSERT_TRUE(s.wait_exit(10000).has_value());
+    const std::string& out = s.output();
+    std::size_t at = out.find("STATUS=0");
+    ASSERT_NE(at, std::string::npos) << out.substr(out.size() > 400 ? out.size() - 400 : 0);
+    std::string stty = " " + out.substr(at) + " ";
+    for (char& c : stty)
+        if (c == '\r' || c == '\n' || c == ';') c = ' ';
+    EXPECT_NE(stty.find(" icanon "), std::string::npos) << stty;
+    EXPECT_NE(stty.find(" echo "), std::string::npos) << stty;
+    EXPECT_EQ(stty.find(" -icanon "), std::string::npos) << stty;
+    EXPECT_EQ(stty.find(" -echo "), std::string::npos) << stty;
+}
+
+// A signal during a key wait (raw mode) still leaves the terminal as it was found, and the
+// colours reset.
+TEST(DialoguePty, TerminalRestoredWhenTerminatedInAKeyWait)
+{
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(sig);
+        auto s = start_fir();
+        expect_menu(*s);
+        low_pass_design(*s, "5", "1");
+        // Typed ahead at the menu: the key prompt stands on row 14.
+        s->send("1 5 1\r");
+        ASSERT_TRUE(s->wait_for_row(14, rtrim(kLowKey))) << s->screen();
+        ASSERT_TRUE(s->quiet_for(100));
+        std::size_t mark = s->output().size();
+        if (sig == SIGINT)
+            s->send("\x03");  // Ctrl-C: the terminal sends the signal
+        else
+            kill(s->pid(), sig);
+        ASSERT_TRUE(s->wait_exit(5000).has_value());
+        EXPECT_NE(s->output().find("\x1b[0m", mark), std::string::npos);
+        auto modes = s->local_modes();
+        ASSERT_TRUE(modes.has_value());
+        EXPECT_TRUE(*modes & ICANON);
+        EXPECT_TRUE(*modes & ECHO);
+    }
+}
+
+TEST(DialoguePty, ASecondDesignAsksForEverythingAgain)
+{
+    auto s = start_fir();
+    expect_menu(*s);
+    low_pass_design(*s, "21", "1.0");
+    s->send("1\r");
+    ASSERT_TRUE(s->wait_for_row(6, rtrim(kLowLength)));
+    EXPECT_TRUE(screen_is(*s, {{1, kHeader}, {3, kLowTitle}, {6, kLowLength}}));
+    EXPECT_TRUE(s->quiet_for(300));
+    s->send("9\r");
+    ASSERT_TRUE(s->wait_for_row(10, rtrim(kLowCutoff)));
+    EXPECT_TRUE(s->quiet_for(300));
+    s->send("2.5\r");
+    ASSERT_TRUE(s->wait_for_row(16, rtrim(kLowKey)));
+    EXPECT_TRUE(screen_is(*s, {{1, kHeader},
+                                {3, kLowTitle},
+                                {6, kLowLength + "9"},
+                                {10, kLowCutoff + "2.5"},
+                                {16, kLowKey}}));
+}
+
+TEST(DialoguePty, BadEntryMessageOnItsOwnLine)
+{
+    auto s = start_fir();
+    expect_menu(*s);
+    s->send("1\r");
+    ASSERT_TRUE(s->wait_for_row(6, rtrim(kLowLength)));
+    s->send("abc\r");
+    // The Enter put the cursor at the start of row 7: the message stands there, the prompt again below.
+    ASSERT_TRUE(s->wait_for_row(8, rtrim(kLowLength))) << s->screen();
+    EXPECT_TRUE(screen_is(*s, {{1, kHeader}, {3, kLowTitle}, {6, kLowLength + "abc"}, {7, kNotANumber}, {8, kLowLength}}));
+    s->send("201\r");
+    ASSERT_TRUE(s->wait_for_row(10, rtrim(kLowLength))) << s->screen();
+    EXPECT_EQ(s->row(9), kBadLength);
+    s->send("21\r");
+    ASSERT_TRUE(s->wait_for_row(14, rtrim(kLowCutoff))) << s->screen();
+}
+
+TEST(DialoguePty, EndOfInputAtANumberPrompt)
+{
+    auto s = start_fir();
+    expect_menu(*s);
+    s->send("2\r");
+    ASSERT_TRUE(s->wait_for_text("ENTER LENGTH OF RECTANGULAR WINDOW(0-200)"));
+    s->send("\x04");  // Ctrl-D on an empty line: the end of the input
+    auto status = s->wait_exit(5000);
+    ASSERT_TRUE(status.has_value()) << s->screen();
+    EXPECT_EQ(*status, 0);
+    EXPECT_EQ(s->cursor(), std::make_pair(7, 1));  // after a line end
+    EXPECT_EQ(s->screen().find("PLEASE"), std::string::npos);
+}
