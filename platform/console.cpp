@@ -34,7 +34,6 @@ const char* const out_of_range_message = "  THAT NUMBER IS OUT OF RANGE, PLEASE 
 namespace {
 
 constexpr int end_of_file = -1;
-constexpr std::size_t longest_word = 64;  // longer words are never numbers that fit
 
 struct Console {
     ConsoleSetup setup;
@@ -175,26 +174,20 @@ void skip_rest_of_line()
     throw end_of_input();
 }
 
-enum class Word { number, not_a_number, too_long };
-
 // Reads the next word (blanks and empty lines skipped).  Throws end_of_input when none comes.
-Word read_word(std::string& word)
+// A word is kept whole however long it is: 0.000...01 with a thousand zeros is a number too.
+void read_word(std::string& word)
 {
     word.clear();
     int c = next();
     while (c == '\n' || is_blank(c)) c = next();
     if (c == end_of_file) input_ended();
-    bool numeric_chars = true;
-    std::size_t length = 0;
-    while (c != end_of_file && c != '\n' && !is_blank(c)) {
-        if (!std::strchr("+-.0123456789eE", c) || c == 0) numeric_chars = false;
-        if (++length <= longest_word) word.push_back(static_cast<char>(c));
+    for (;;) {
+        word.push_back(static_cast<char>(c));
         c = peek(may_read_more());
         if (c == end_of_file || c == '\n' || is_blank(c)) break;
         con.pos++;
     }
-    if (length > longest_word) return numeric_chars ? Word::too_long : Word::not_a_number;
-    return Word::number;
 }
 
 // The blanks and the line end that directly follow a number belong to its entry.
@@ -262,15 +255,9 @@ T enter(const char* prompt, Parse parse, const Refuse& refuse)
         write_all(prompt, std::strlen(prompt));
         std::size_t reads_at_prompt = con.reads;
         std::string word;
-        Word kind = read_word(word);
+        read_word(word);
         T value{};
-        const char* message = nullptr;
-        if (kind == Word::too_long)
-            message = out_of_range_message;
-        else if (kind == Word::not_a_number)
-            message = not_a_number_message;
-        else
-            message = parse(word, value);
+        const char* message = parse(word, value);
         if (!message && refuse) message = refuse(value);
         if (!message) {
             finish_entry();
