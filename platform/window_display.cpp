@@ -12,6 +12,7 @@
 #include <fcntl.h>
 
 #include <array>
+#include <utility>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -22,12 +23,6 @@
 namespace platform {
 
 namespace {
-
-bool set_env(const char* name)
-{
-    const char* v = std::getenv(name);
-    return v && *v;
-}
 
 // An X display on another host is reached over TCP, where connecting to a host that does not
 // answer can hang for minutes.  Bounds that: true when the display is local, or when its port
@@ -65,20 +60,18 @@ bool x_server_reachable(const char* display, int ms)
     return ok;
 }
 
-// Opens SDL's video with the first driver of `drivers` that works.  Returns the reason otherwise.
-bool open_video(const std::vector<std::string>& drivers, std::string& why)
+// Opens SDL's video with `driver` (overriding SDL_VIDEODRIVER from the environment, so that
+// only the drivers chosen here are ever tried).  Returns SDL's reason otherwise.
+bool open_video(const std::string& driver, std::string& why)
 {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // the program handles its own signals
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_APP_NAME, "fir");
-    for (const std::string& driver : drivers) {
-        // Overrides SDL_VIDEODRIVER from the environment: only the drivers named here are tried.
-        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, driver.c_str(), SDL_HINT_OVERRIDE);
-        if (SDL_Init(SDL_INIT_VIDEO) == 0) return true;
-        why = std::string("cannot open a window: ") + SDL_GetError();
-        SDL_Quit();
-    }
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, driver.c_str(), SDL_HINT_OVERRIDE);
+    if (SDL_Init(SDL_INIT_VIDEO) == 0) return true;
+    why = SDL_GetError();
+    SDL_Quit();
     return false;
 }
 
@@ -140,27 +133,34 @@ public:
 
     bool open(std::string& why)
     {
-        std::vector<std::string> drivers = options_.drivers;
-        if (drivers.empty()) {
+        // (driver, what it needs, for the reason when it fails)
+        std::vector<std::pair<std::string, std::string>> tries;
+        for (const std::string& d : options_.drivers) tries.emplace_back(d, "SDL's " + d + " driver");
+        std::string reasons;
+        if (options_.drivers.empty()) {
             const char* x = std::getenv("DISPLAY");
-            if (set_env("DISPLAY") && !x_server_reachable(x, 1500)) {
-                why = std::string("cannot open a window: the X display ") + x + " does not answer";
-            } else if (set_env("DISPLAY")) {
-                drivers.push_back("x11");
+            const char* wayland = std::getenv("WAYLAND_DISPLAY");
+            if (x && *x) {
+                if (x_server_reachable(x, 1500))
+                    tries.emplace_back("x11", std::string("the X display ") + x);
+                else
+                    reasons = std::string("the X display ") + x + " does not answer";
             }
-            if (set_env("WAYLAND_DISPLAY")) drivers.push_back("wayland");
-            if (drivers.empty()) {
-                if (why.empty()) why = "cannot open a window: no display server (DISPLAY and WAYLAND_DISPLAY are unset)";
-                return false;
+            if (wayland && *wayland) tries.emplace_back("wayland", std::string("the Wayland display ") + wayland);
+            if (tries.empty() && reasons.empty())
+                reasons = "no display server (DISPLAY and WAYLAND_DISPLAY are unset)";
+        }
+        for (const auto& t : tries) {
+            std::string failure;
+            if (open_video(t.first, failure)) {
+                video_open_ = true;
+                return true;
             }
+            if (!reasons.empty()) reasons += "; ";
+            reasons += t.second + " does not answer (" + failure + ")";
         }
-        std::string failure;
-        if (!open_video(drivers, failure)) {
-            why = failure;
-            return false;
-        }
-        video_open_ = true;
-        return true;
+        why = "cannot open a window: " + reasons;
+        return false;
     }
 
     bool read_back(std::vector<std::uint32_t>& pixels, int& width, int& height)

@@ -700,7 +700,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(DisplayChoice, AServerThatDoesNotAnswerIsGivenUpQuickly)
 {
-    for (const char* name : {":87", "192.0.2.1:0"}) {  // no such local display; an unreachable host
+    // no such local display; an unreachable host
+    for (const char* name : {":87", "192.0.2.1:0"}) {
         EnvGuard env;
         env.set("DISPLAY", name);
         env.set("WAYLAND_DISPLAY", nullptr);
@@ -709,7 +710,8 @@ TEST(DisplayChoice, AServerThatDoesNotAnswerIsGivenUpQuickly)
         auto d = platform::make_window_display(why);
         double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         EXPECT_EQ(d, nullptr) << name;
-        EXPECT_EQ(why.rfind("cannot open a window: ", 0), 0u) << why;
+        std::string want = std::string("cannot open a window: the X display ") + name + " does not answer";
+        EXPECT_EQ(why.rfind(want, 0), 0u) << why;
         EXPECT_LT(seconds, 3.0) << name;
     }
 }
