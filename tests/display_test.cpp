@@ -1,0 +1,744 @@
+// display tests: the window read back against the canvas (SDL's dummy driver, and a real X
+// server under Xvfb), keys and closing in the window ending a key wait, the terminal's symbol art
+// interpreted by libvterm, and the choice of a display with the reasons a forced one fails.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vterm.h>
+
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/display.h"
+#include "support/test_picture.h"
+
+namespace {
+
+using platform::Canvas;
+using platform::Display;
+using testing_support::draw_halves;
+using testing_support::draw_stripes;
+using testing_support::draw_test_picture;
+
+// The 16 colours as the window must show them, 0xRRGGBB.
+const std::uint32_t expected_rgb[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
+                                        0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
+                                        0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+
+// Sets or unsets environment variables for one test and puts them back afterwards.
+class EnvGuard {
+public:
+    void set(const char* name, const char* value)
+    {
+        save(name);
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~EnvGuard()
+    {
+        for (auto& s : saved_) {
+            if (s.had)
+                setenv(s.name.c_str(), s.value.c_str(), 1);
+            else
+                unsetenv(s.name.c_str());
+        }
+    }
+
+private:
+    void save(const char* name)
+    {
+        const char* v = getenv(name);
+        saved_.push_back({name, v != nullptr, v ? v : ""});
+    }
+    struct Saved {
+        std::string name;
+        bool had;
+        std::string value;
+    };
+    std::vector<Saved> saved_;
+};
+
+// Counts the window's pixels that differ from `canvas` shown at `scale` from (ox, oy) in an image
+// of `width` x `height` (0xRRGGBB); reports the first few.
+int mismatches(const std::vector<std::uint32_t>& image, int width, int height, int ox, int oy, int scale,
+               const Canvas& canvas)
+{
+    int bad = 0;
+    for (int y = 0; y < platform::canvas_height * scale; y++) {
+        for (int x = 0; x < platform::canvas_width * scale; x++) {
+            int ix = ox + x, iy = oy + y;
+            std::uint32_t want = expected_rgb[canvas.at(x / scale, y / scale)];
+            std::uint32_t got = ix < width && iy < height ? image[static_cast<std::size_t>(iy) * width + ix] : 0xDEADBEEF;
+            if (got != want && ++bad <= 5)
+                ADD_FAILURE() << "pixel (" << x << ", " << y << "): 0x" << std::hex << got << ", want 0x" << want;
+        }
+    }
+    return bad;
+}
+
+// ---- the window under SDL's dummy driver ----
+
+class DummyWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        platform::WindowOptions options;
+        options.drivers = {"dummy"};
+        options.software = true;
+        options.scale = 2;
+        std::string why;
+        display = platform::make_window_display(options, why);
+        ASSERT_NE(display, nullptr) << why;
+    }
+    void TearDown() override
+    {
+        if (display) display->close();
+    }
+    void push_key(SDL_Keycode key, bool repeat = false)
+    {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = key;
+        e.key.repeat = repeat;
+        SDL_PushEvent(&e);
+    }
+    void push_window_event(SDL_WindowEventID what)
+    {
+        int x, y, w, h;
+        std::uint32_t id = 0;
+        ASSERT_TRUE(platform::window_geometry(*display, x, y, w, h, id));
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = what;
+        e.window.windowID = id;
+        SDL_PushEvent(&e);
+    }
+    std::unique_ptr<Display> display;
+    Canvas canvas;
+};
+
+TEST_F(DummyWindow, OpensNoWindowBeforeTheFirstPlot)
+{
+    std::vector<std::uint32_t> image;
+    int w, h;
+    EXPECT_FALSE(platform::read_window(*display, image, w, h));
+    EXPECT_EQ(display->pump_interval_ms(), -1);  // nothing to keep alive
+    EXPECT_FALSE(display->pump_events());
+}
+
+TEST_F(DummyWindow, ShowsTheWholeCanvasAtAnIntegerScale)
+{
+    display->plot_begins(canvas);
+    draw_test_picture(canvas);
+    display->show(canvas);
+    std::vector<std::uint32_t> image;
+    int w = 0, h = 0;
+    ASSERT_TRUE(platform::read_window(*display, image, w, h));
+    ASSERT_EQ(w, 1280);
+    ASSERT_EQ(h, 960);
+    EXPECT_EQ(mismatches(image, w, h, 0, 0, 2, canvas), 0);
+    // a few positions written out: rectangle colours, the one-pixel lines doubled, nothing mixed
+    EXPECT_EQ(image[10 * w + 0], 0x000000u);         // colour 0 at the top-left
+    EXPECT_EQ(image[(2 * 7 + 1) * w + 2 * 7 + 1], 0x55FF55u);  // the diagonal
+    EXPECT_EQ(image[10 * w + 2 * 170], 0x0000AAu);   // colour 1
+    EXPECT_EQ(image[(2 * 130) * w + 2 * 10], 0xAA0000u);  // colour 4, second row of rectangles
+    EXPECT_EQ(image[(2 * 470) * w + 2 * 630], 0xFFFFFFu);  // colour 15 at the bottom-right
+    EXPECT_EQ(image[(2 * 60) * w + 2 * 170], 0xFFFFFFu);   // white line at y = 60
+    EXPECT_EQ(image[(2 * 60 + 1) * w + 2 * 170], 0xFFFFFFu);
+    EXPECT_EQ(image[(2 * 60 + 2) * w + 2 * 170], 0x0000AAu);  // just below it: colour 1 again
+    EXPECT_EQ(image[(2 * 200) * w + 2 * 80 + 1], 0xFFFF55u);   // yellow line at x = 80
+    EXPECT_EQ(image[(2 * 200) * w + 2 * 80 + 2], 0xAA0000u);
+}
+
+TEST_F(DummyWindow, RefreshesAsTheCanvasGrowsButAtMostSixtyTimesASecond)
+{
+    display->plot_begins(canvas);
+    canvas.set(5, 5, 14);
+    display->canvas_changed(canvas);  // right after plot_begins's own refresh: too early
+    std::vector<std::uint32_t> image;
+    int w, h;
+    ASSERT_TRUE(platform::read_window(*display, image, w, h));
+    EXPECT_EQ(image[10 * w + 10], 0x000000u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    display->canvas_changed(canvas);
+    ASSERT_TRUE(platform::read_window(*display, image, w, h));
+    EXPECT_EQ(image[10 * w + 10], 0xFFFF55u);
+}
+
+// What ends a plot's key wait, and what does not.
+struct WindowEventCase {
+    const char* what;
+    bool key_wait;  // between show() and plot_ends()
+    int event;      // 0 key, 1 repeated key, 2 shift alone, 3 close, 4 quit
+    bool ends_wait;
+    bool window_left;
+};
+
+class DummyWindowEvents : public DummyWindow, public ::testing::WithParamInterface<WindowEventCase> {};
+
+TEST_P(DummyWindowEvents, EndKeyWaitsOnlyWhenTheyShould)
+{
+    const WindowEventCase& c = GetParam();
+    display->plot_begins(canvas);
+    if (c.key_wait) display->show(canvas);
+    switch (c.event) {
+    case 0: push_key(SDLK_a); break;
+    case 1: push_key(SDLK_a, true); break;
+    case 2: push_key(SDLK_LSHIFT); break;
+    case 3: push_window_event(SDL_WINDOWEVENT_CLOSE); break;
+    case 4: {
+        SDL_Event e{};
+        e.type = SDL_QUIT;
+        SDL_PushEvent(&e);
+        break;
+    }
+    }
+    EXPECT_EQ(display->pump_events(), c.ends_wait);
+    EXPECT_FALSE(display->pump_events());  // once only
+    std::vector<std::uint32_t> image;
+    int w, h;
+    EXPECT_EQ(platform::read_window(*display, image, w, h), c.window_left);
+    EXPECT_EQ(display->pump_interval_ms(), c.window_left ? 16 : -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DummyWindowEvents,
+                         ::testing::Values(WindowEventCase{"key_in_wait", true, 0, true, true},
+                                           WindowEventCase{"key_while_drawing", false, 0, false, true},
+                                           WindowEventCase{"auto_repeat", true, 1, false, true},
+                                           WindowEventCase{"shift_alone", true, 2, false, true},
+                                           WindowEventCase{"close_in_wait", true, 3, true, false},
+                                           WindowEventCase{"close_while_drawing", false, 3, false, false},
+                                           WindowEventCase{"quit_in_wait", true, 4, true, false}),
+                         [](const ::testing::TestParamInfo<WindowEventCase>& i) { return std::string(i.param.what); });
+
+TEST_F(DummyWindow, KeepsTheLastPlotAfterItsKeyAndComesBackAfterBeingClosed)
+{
+    display->plot_begins(canvas);
+    draw_halves(canvas, 4, 1);
+    display->show(canvas);
+    display->plot_ends();
+    std::vector<std::uint32_t> image;
+    int w, h;
+    ASSERT_TRUE(platform::read_window(*display, image, w, h));
+    EXPECT_EQ(image[0], 0xAA0000u);
+    EXPECT_EQ(image[w - 1], 0x0000AAu);
+    push_window_event(SDL_WINDOWEVENT_CLOSE);
+    EXPECT_FALSE(display->pump_events());  // no key wait: the window just goes
+    EXPECT_FALSE(platform::read_window(*display, image, w, h));
+    canvas.clear(0);
+    display->plot_begins(canvas);  // the next plot opens it again
+    ASSERT_TRUE(platform::read_window(*display, image, w, h));
+    EXPECT_EQ(image[0], 0x000000u);
+}
+
+// ---- the window on a real X server ----
+
+class XvfbWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (access("/usr/bin/Xvfb", X_OK) != 0) GTEST_SKIP() << "Xvfb is not installed";
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        pid_ = fork();
+        ASSERT_GE(pid_, 0);
+        if (pid_ == 0) {
+            // Xvfb picks a free display number and writes it on fd 3
+            dup2(fds[1], 3);
+            int devnull = open("/dev/null", O_WRONLY);
+            dup2(devnull, 1);
+            dup2(devnull, 2);
+            execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1600x1200x24", "-nolisten", "tcp",
+                  static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        ::close(fds[1]);
+        std::string number;
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        fcntl(fds[0], F_SETFL, O_NONBLOCK);
+        while (std::chrono::steady_clock::now() < deadline && number.find('\n') == std::string::npos) {
+            char buf[16];
+            ssize_t n = read(fds[0], buf, sizeof buf);
+            if (n > 0) number.append(buf, static_cast<std::size_t>(n));
+            else if (n == 0) break;
+            else std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ::close(fds[0]);
+        ASSERT_NE(number.find('\n'), std::string::npos) << "Xvfb did not start within 10 s";
+        display_name_ = ":" + number.substr(0, number.find('\n'));
+        env_.set("DISPLAY", display_name_.c_str());
+        env_.set("WAYLAND_DISPLAY", nullptr);
+        env_.set("SDL_VIDEODRIVER", "dummy");  // must be overridden: only x11 and wayland are tried
+    }
+    void TearDown() override
+    {
+        if (display) display->close();
+        display.reset();
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    // The root window as 0xRRGGBB, grabbed with xwd and converted by ImageMagick.
+    bool screenshot(std::vector<std::uint32_t>& image, int& width, int& height)
+    {
+        std::string cmd = "timeout 20 sh -c 'xwd -root -display " + display_name_ + " | convert xwd:- ppm:-'";
+        FILE* f = popen(cmd.c_str(), "r");
+        if (!f) return false;
+        std::string data;
+        char buf[65536];
+        std::size_t n;
+        while ((n = fread(buf, 1, sizeof buf, f)) > 0) data.append(buf, n);
+        if (pclose(f) != 0) return false;
+        // P6, width, height, maxval, separated by blanks and # comments, then one blank
+        std::size_t at = 0;
+        int fields[4] = {};
+        for (int i = 0; i < 4; i++) {
+            for (;;) {
+                while (at < data.size() && std::isspace(static_cast<unsigned char>(data[at]))) at++;
+                if (at < data.size() && data[at] == '#') {
+                    at = data.find('\n', at);
+                    if (at == std::string::npos) return false;
+                    continue;
+                }
+                break;
+            }
+            if (i == 0) {
+                if (data.compare(at, 2, "P6") != 0) return false;
+                at += 2;
+                continue;
+            }
+            std::size_t end = at;
+            while (end < data.size() && std::isdigit(static_cast<unsigned char>(data[end]))) end++;
+            if (end == at) return false;
+            fields[i] = std::atoi(data.substr(at, end - at).c_str());
+            at = end;
+        }
+        at++;
+        width = fields[1];
+        height = fields[2];
+        if (fields[3] != 255) return false;
+        if (data.size() < at + static_cast<std::size_t>(width) * height * 3) return false;
+        image.resize(static_cast<std::size_t>(width) * height);
+        for (std::size_t i = 0; i < image.size(); i++) {
+            auto p = reinterpret_cast<const unsigned char*>(data.data() + at + 3 * i);
+            image[i] = static_cast<std::uint32_t>(p[0]) << 16 | p[1] << 8 | p[2];
+        }
+        return true;
+    }
+    pid_t pid_ = -1;
+    std::string display_name_;
+    EnvGuard env_;
+    std::unique_ptr<Display> display;
+};
+
+TEST_F(XvfbWindow, AutomaticChoosesTheWindowAndTheScreenShowsTheCanvas)
+{
+    platform::DisplayEnvironment env = platform::actual_display_environment();
+    env.stdout_is_terminal = false;
+    std::string why;
+    display = platform::open_display(platform::DisplayKind::automatic, env, why);
+    ASSERT_NE(display, nullptr) << why;
+    ASSERT_STREQ(display->name(), "window");
+    Canvas canvas;
+    display->plot_begins(canvas);
+    draw_test_picture(canvas);
+    display->show(canvas);
+    int x = 0, y = 0, w = 0, h = 0;
+    std::uint32_t id;
+    ASSERT_TRUE(platform::window_geometry(*display, x, y, w, h, id));
+    // largest integer scale within 90% of 1600 x 1200
+    EXPECT_EQ(w, 1280);
+    EXPECT_EQ(h, 960);
+    // the server maps and draws the window in its own time: look again for up to 10 s
+    std::vector<std::uint32_t> image;
+    int sw = 0, sh = 0;
+    bool matched = false;
+    for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+         !matched && std::chrono::steady_clock::now() < deadline;) {
+        display->pump_events();
+        display->show(canvas);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ASSERT_TRUE(screenshot(image, sw, sh));
+        platform::window_geometry(*display, x, y, w, h, id);
+        matched = image[static_cast<std::size_t>(y + 2 * 470) * sw + x + 2 * 630] == 0xFFFFFFu &&
+                  image[static_cast<std::size_t>(y + 2 * 10) * sw + x + 2 * 170] == 0x0000AAu;
+    }
+    ASSERT_TRUE(matched) << "the window never showed the picture";
+    EXPECT_EQ(mismatches(image, sw, sh, x, y, 2, canvas), 0);
+}
+
+// ---- the terminal, interpreted by libvterm ----
+
+// Captures what is written to std::cout.
+class CoutCapture {
+public:
+    CoutCapture() : old_(std::cout.rdbuf(buffer_.rdbuf())) {}
+    ~CoutCapture() { std::cout.rdbuf(old_); }
+    std::string take()
+    {
+        std::string s = buffer_.str();
+        buffer_.str("");
+        return s;
+    }
+
+private:
+    std::ostringstream buffer_;
+    std::streambuf* old_;
+};
+
+class Terminal {
+public:
+    Terminal(int rows, int columns) : vt_(vterm_new(rows, columns))
+    {
+        vterm_set_utf8(vt_, 1);
+        screen_ = vterm_obtain_screen(vt_);
+        vterm_screen_enable_altscreen(screen_, 1);
+        callbacks_.settermprop = [](VTermProp prop, VTermValue* val, void* user) {
+            auto* t = static_cast<Terminal*>(user);
+            if (prop == VTERM_PROP_ALTSCREEN) t->altscreen = val->boolean;
+            if (prop == VTERM_PROP_CURSORVISIBLE) t->cursor_visible = val->boolean;
+            return 1;
+        };
+        vterm_screen_set_callbacks(screen_, &callbacks_, this);
+        vterm_screen_reset(screen_, 1);
+    }
+    ~Terminal() { vterm_free(vt_); }
+    void feed(const std::string& bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
+    // The one colour a cell shows (a palette index 0-15), or -1 when it shows two.
+    int colour(int row, int col)
+    {
+        VTermScreenCell cell;
+        vterm_screen_get_cell(screen_, VTermPos{row, col}, &cell);
+        int fg = VTERM_COLOR_IS_INDEXED(&cell.fg) ? cell.fg.indexed.idx : -2;
+        int bg = VTERM_COLOR_IS_INDEXED(&cell.bg) ? cell.bg.indexed.idx : -3;
+        if (cell.chars[0] == 0 || cell.chars[0] == ' ') return bg < 0 ? -1 : bg;
+        if (cell.chars[0] == 0x2588) return fg < 0 ? -1 : fg;  // full block
+        return fg == bg ? fg : -1;
+    }
+    // Whether a cell holds a symbol drawn in colour `c` (its foreground), or is filled with it.
+    bool shows(int row, int col, int c)
+    {
+        VTermScreenCell cell;
+        vterm_screen_get_cell(screen_, VTermPos{row, col}, &cell);
+        bool fg = VTERM_COLOR_IS_INDEXED(&cell.fg) && cell.fg.indexed.idx == c;
+        bool bg = VTERM_COLOR_IS_INDEXED(&cell.bg) && cell.bg.indexed.idx == c;
+        bool symbol = cell.chars[0] != 0 && cell.chars[0] != ' ';
+        return (symbol && fg) || bg;
+    }
+    bool altscreen = false;
+    bool cursor_visible = true;
+
+private:
+    VTerm* vt_;
+    VTermScreen* screen_;
+    VTermScreenCallbacks callbacks_{};
+};
+
+char term_xterm[] = "TERM=xterm-256color";
+char* xterm_env[] = {term_xterm, nullptr};
+
+std::unique_ptr<Display> symbol_display(int columns, int rows)
+{
+    platform::TerminalOptions options;
+    options.assume_terminal = true;
+    options.envp = xterm_env;
+    options.columns = columns;
+    options.rows = rows;
+    std::string why;
+    auto d = platform::make_terminal_display(options, why);
+    EXPECT_NE(d, nullptr) << why;
+    return d;
+}
+
+TEST(TerminalSymbols, HalvesComeOutRedAndBlueInTheAlternateScreen)
+{
+    CoutCapture out;
+    Terminal term(25, 80);
+    auto d = symbol_display(80, 25);
+    ASSERT_NE(d, nullptr);
+    EXPECT_STREQ(d->name(), "terminal (symbols)");
+    Canvas canvas;
+    d->plot_begins(canvas);
+    term.feed(out.take());
+    EXPECT_TRUE(term.altscreen);
+    EXPECT_FALSE(term.cursor_visible);
+    draw_halves(canvas, 4, 1);
+    d->show(canvas);
+    term.feed(out.take());
+    // 25 rows of 67 columns keep the 4:3 shape with cells twice as tall as wide
+    for (int row = 0; row < 25; row++) {
+        EXPECT_EQ(term.colour(row, 0), 1) << "row " << row;    // ANSI red
+        EXPECT_EQ(term.colour(row, 32), 1) << "row " << row;
+        EXPECT_EQ(term.colour(row, 34), 4) << "row " << row;   // ANSI blue
+        EXPECT_EQ(term.colour(row, 66), 4) << "row " << row;
+    }
+    d->plot_ends();
+    std::string leave = out.take();
+    term.feed(leave);
+    EXPECT_FALSE(term.altscreen);
+    EXPECT_TRUE(term.cursor_visible);
+    EXPECT_NE(leave.find("\x1b[?1049l"), std::string::npos);
+    d->close();
+    EXPECT_EQ(out.take(), "");  // already left
+}
+
+TEST(TerminalSymbols, EachColourMapsToTheTerminalsOwnPalette)
+{
+    CoutCapture out;
+    Terminal term(25, 80);
+    auto d = symbol_display(80, 25);
+    ASSERT_NE(d, nullptr);
+    Canvas canvas;
+    draw_stripes(canvas);
+    d->plot_begins(canvas);
+    d->show(canvas);
+    term.feed(out.take());
+    // black, blue, green, cyan, red, magenta, brown, light grey, dark grey, then the bright ones:
+    // the ANSI order is black, red, green, yellow, blue, magenta, cyan, white
+    const int ansi[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+    for (int c = 0; c < 16; c++) {
+        int col = (40 * c + 20) * 67 / 640;  // the middle of stripe c
+        EXPECT_EQ(term.colour(12, col), ansi[c]) << "colour " << c << " at column " << col;
+    }
+}
+
+TEST(TerminalSymbols, OnePixelLinesSurviveTheShrinking)
+{
+    CoutCapture out;
+    Terminal term(25, 80);
+    auto d = symbol_display(80, 25);
+    ASSERT_NE(d, nullptr);
+    Canvas canvas;
+    for (int x = 0; x < 640; x++) canvas.set(x, 100, 15);  // row 100 * 25 / 480 = 5
+    for (int y = 0; y < 480; y++) canvas.set(321, y, 14);  // column 321 * 67 / 640 = 33
+    for (int y = 0; y < 480; y++)
+        for (int x = 480; x < 640; x++) canvas.set(x, y, 1);  // over a blue area too
+    for (int x = 480; x < 640; x++) canvas.set(x, 300, 12);   // row 15
+    d->plot_begins(canvas);
+    d->show(canvas);
+    term.feed(out.take());
+    for (int col = 0; col < 50; col++) {
+        if (col == 33) continue;  // where the lines cross
+        EXPECT_TRUE(term.shows(5, col, 15)) << "white line, column " << col;
+    }
+    for (int row = 0; row < 25; row++) EXPECT_TRUE(term.shows(row, 33, 11)) << "yellow line, row " << row;
+    for (int col = 51; col < 67; col++) EXPECT_TRUE(term.shows(15, col, 9)) << "red line over blue, column " << col;
+}
+
+TEST(TerminalSymbols, RedrawsOnResizeOnlyWhileThePlotIsOnTheScreen)
+{
+    CoutCapture out;
+    auto d = symbol_display(80, 25);
+    ASSERT_NE(d, nullptr);
+    Canvas canvas;
+    d->terminal_resized();
+    d->canvas_changed(canvas);
+    EXPECT_EQ(out.take(), "");  // no plot: nothing written
+    d->plot_begins(canvas);
+    out.take();
+    d->terminal_resized();
+    std::string redraw = out.take();
+    EXPECT_NE(redraw.find("\x1b[2J"), std::string::npos);
+    EXPECT_NE(redraw.find("\x1b[H"), std::string::npos);
+    d->plot_ends();
+    out.take();
+    d->terminal_resized();
+    EXPECT_EQ(out.take(), "");
+}
+
+// Runs `f` with file descriptor 1 going to a pipe, and returns what was written there.
+template <typename F>
+std::string fd1_output(F f)
+{
+    std::cout.flush();
+    int fds[2];
+    if (pipe(fds) != 0) return "pipe failed";
+    int saved = dup(1);
+    dup2(fds[1], 1);
+    f();
+    dup2(saved, 1);
+    ::close(saved);
+    ::close(fds[1]);
+    std::string s;
+    char buf[256];
+    ssize_t n;
+    while ((n = read(fds[0], buf, sizeof buf)) > 0) s.append(buf, static_cast<std::size_t>(n));
+    ::close(fds[0]);
+    return s;
+}
+
+TEST(TerminalSymbols, EmergencyRestoreLeavesTheAlternateScreenOnlyFromInside)
+{
+    CoutCapture out;
+    auto d = symbol_display(80, 25);
+    ASSERT_NE(d, nullptr);
+    Canvas canvas;
+    EXPECT_EQ(fd1_output([&] { d->emergency_restore(); }), "");
+    d->plot_begins(canvas);
+    EXPECT_EQ(fd1_output([&] { d->emergency_restore(); }), "\x1b[0m\x1b[?1049l\x1b[?25h");
+    EXPECT_EQ(fd1_output([&] { d->emergency_restore(); }), "");  // once
+}
+
+// Which graphics the terminal has, from its environment.
+struct DetectCase {
+    const char* name;
+    const char* env1;
+    const char* env2;
+    platform::TerminalGraphics want;
+    const char* introducer;  // how a pixel frame begins
+};
+
+class TerminalDetection : public ::testing::TestWithParam<DetectCase> {};
+
+TEST_P(TerminalDetection, FindsTheTerminalsGraphicsAndDrawsWithThem)
+{
+    const DetectCase& c = GetParam();
+    std::string e1 = c.env1, e2 = c.env2 ? c.env2 : "";
+    char* envp[] = {&e1[0], c.env2 ? &e2[0] : nullptr, nullptr};
+    EXPECT_EQ(platform::detect_terminal_graphics(envp), c.want);
+    if (!c.introducer) return;
+    platform::TerminalOptions options;
+    options.assume_terminal = true;
+    options.envp = envp;
+    options.columns = 80;
+    options.rows = 25;
+    options.cell_width = 10;
+    options.cell_height = 20;
+    std::string why;
+    CoutCapture out;
+    auto d = platform::make_terminal_display(options, why);
+    ASSERT_NE(d, nullptr) << why;
+    Canvas canvas;
+    draw_test_picture(canvas);
+    d->plot_begins(canvas);
+    std::string frame = out.take();
+    EXPECT_NE(frame.find(c.introducer), std::string::npos) << c.name;
+    d->plot_ends();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TerminalDetection,
+    ::testing::Values(DetectCase{"kitty", "TERM=xterm-kitty", nullptr, platform::TerminalGraphics::kitty, "\x1b_G"},
+                      DetectCase{"foot", "TERM=foot", nullptr, platform::TerminalGraphics::sixel, "\x1bP0;1;0q"},
+                      DetectCase{"iterm2", "TERM_PROGRAM=iTerm.app", nullptr, platform::TerminalGraphics::iterm2,
+                                 "\x1b]1337;File="},
+                      DetectCase{"xterm", "TERM=xterm-256color", nullptr, platform::TerminalGraphics::symbols, nullptr},
+                      DetectCase{"tmux", "TERM=tmux-256color", nullptr, platform::TerminalGraphics::symbols, nullptr},
+                      DetectCase{"dumb", "TERM=dumb", nullptr, platform::TerminalGraphics::none, nullptr}),
+    [](const ::testing::TestParamInfo<DetectCase>& i) { return std::string(i.param.name); });
+
+// ---- choosing a display ----
+
+struct ChoiceCase {
+    const char* name;
+    platform::DisplayKind kind;
+    bool stdout_is_terminal;
+    const char* term;
+    const char* want_name;  // null: refused
+    const char* want_why;
+};
+
+class DisplayChoice : public ::testing::TestWithParam<ChoiceCase> {};
+
+TEST_P(DisplayChoice, WithoutADisplayServer)
+{
+    const ChoiceCase& c = GetParam();
+    EnvGuard env;
+    env.set("DISPLAY", nullptr);
+    env.set("WAYLAND_DISPLAY", nullptr);
+    std::string term = std::string("TERM=") + c.term;
+    char* envp[] = {&term[0], nullptr};
+    platform::DisplayEnvironment de;
+    de.stdout_is_terminal = c.stdout_is_terminal;
+    de.envp = envp;
+    std::string why;
+    CoutCapture out;
+    auto d = platform::open_display(c.kind, de, why);
+    if (c.want_name) {
+        ASSERT_NE(d, nullptr) << why;
+        EXPECT_STREQ(d->name(), c.want_name);
+    } else {
+        EXPECT_EQ(d, nullptr);
+        EXPECT_EQ(why, c.want_why);
+    }
+    EXPECT_EQ(out.take(), "");  // choosing writes nothing
+}
+
+using K = platform::DisplayKind;
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DisplayChoice,
+    ::testing::Values(
+        ChoiceCase{"none", K::none, false, "xterm-256color", "none", ""},
+        ChoiceCase{"terminal_not_a_tty", K::terminal, false, "xterm-kitty", nullptr,
+                   "cannot show plots in the terminal: standard output is not a terminal"},
+        ChoiceCase{"window_no_server", K::window, false, "xterm-256color", nullptr,
+                   "cannot open a window: no display server (DISPLAY and WAYLAND_DISPLAY are unset)"},
+        ChoiceCase{"auto_not_a_tty", K::automatic, false, "xterm-kitty", "none", ""},
+        ChoiceCase{"auto_kitty", K::automatic, true, "xterm-kitty", "terminal (kitty)", ""},
+        ChoiceCase{"auto_symbols", K::automatic, true, "xterm-256color", "terminal (symbols)", ""},
+        ChoiceCase{"auto_dumb", K::automatic, true, "dumb", "none", ""},
+        ChoiceCase{"terminal_symbols", K::terminal, true, "xterm-256color", "terminal (symbols)", ""},
+        ChoiceCase{"terminal_sixel", K::terminal, true, "foot", "terminal (sixel)", ""},
+        ChoiceCase{"terminal_dumb", K::terminal, true, "dumb", nullptr,
+                   "cannot show plots in the terminal: TERM=dumb has no colours"}),
+    [](const ::testing::TestParamInfo<ChoiceCase>& i) { return std::string(i.param.name); });
+
+TEST(DisplayChoice, AServerThatDoesNotAnswerIsGivenUpQuickly)
+{
+    // no such local display; an unreachable host
+    for (const char* name : {":87", "192.0.2.1:0"}) {
+        EnvGuard env;
+        env.set("DISPLAY", name);
+        env.set("WAYLAND_DISPLAY", nullptr);
+        auto start = std::chrono::steady_clock::now();
+        std::string why;
+        auto d = platform::make_window_display(why);
+        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_EQ(d, nullptr) << name;
+        std::string want = std::string("cannot open a window: the X display ") + name + " does not answer";
+        EXPECT_EQ(why.rfind(want, 0), 0u) << why;
+        EXPECT_LT(seconds, 3.0) << name;
+    }
+}
+
+// The program itself: a forced display that cannot open stops it before the menu.
+TEST(DisplayChoice, TheProgramSaysWhyAndExitsWithStatusTwo)
+{
+    struct {
+        const char* option;
+        const char* message;
+    } cases[] = {
+        {"--display=terminal", "fir: cannot show plots in the terminal: standard output is not a terminal\n"},
+        {"--display=window", "fir: cannot open a window: no display server (DISPLAY and WAYLAND_DISPLAY are unset)\n"},
+    };
+    for (const auto& c : cases) {
+        std::string cmd = std::string("env -u DISPLAY -u WAYLAND_DISPLAY ") + FIR_BINARY + " " + c.option +
+                          " </dev/null 2>&1 >/dev/null";
+        FILE* f = popen(cmd.c_str(), "r");
+        ASSERT_NE(f, nullptr);
+        std::string err;
+        char buf[512];
+        std::size_t n;
+        while ((n = fread(buf, 1, sizeof buf, f)) > 0) err.append(buf, n);
+        int status = pclose(f);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << c.option;
+        EXPECT_EQ(err, c.message);
+    }
+}
+
+}  // namespace
