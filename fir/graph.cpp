@@ -25,6 +25,29 @@ static float gain(float l4, float s)
     return 20 * std::log(std::fabs(static_cast<double>(l4)) / s);
 }
 
+// The legends of the two traces, each in its trace's colour.
+static void legends(int mx, int my)
+{
+    settextstyle(3, 0, 1);
+    setcolor(4);
+    moveto(mx - 590, my / 2 + 165);
+    outtext("  ACTUAL FILTER ");
+    settextstyle(1, 0, 1);
+    setcolor(14);
+    moveto(mx - 590, my / 2 + 185);
+    outtext("  NORMALIZED FILTER");
+}
+
+// The three brown grid lines, drawn after the traces so that they cover trace points.
+static void gridlines(int my)
+{
+    setlinestyle(0, 0, 0);
+    setcolor(6);
+    line(50, my / 2 - 125, 558, my / 2 - 125);
+    line(50, my / 2 - 50, 558, my / 2 - 50);
+    line(50, my / 2 + 25, 558, my / 2 + 25);
+}
+
 void line(int mx, int my)
 {
     rectangle(50, my / 2 + 100, 559, 10);
@@ -95,14 +118,7 @@ void odd(int mx, int my, float pi, short k2, short k, float s, float u, float* x
     k3 = 0;
     p9 = 0;  // when no grid gain reaches a whole-number magnitude of 1, every point is on the 0 level
 
-    settextstyle(3, 0, 1);
-    setcolor(4);
-    moveto(mx - 590, my / 2 + 165);
-    outtext("  ACTUAL FILTER ");
-    settextstyle(1, 0, 1);
-    setcolor(14);
-    moveto(mx - 590, my / 2 + 185);
-    outtext("  NORMALIZED FILTER");
+    legends(mx, my);
 
     if (s > 0) {
         for (z = 0; z <= pi; z = z + 0.0005) {
@@ -122,11 +138,7 @@ void odd(int mx, int my, float pi, short k2, short k, float s, float u, float* x
         }
     }
 
-    setlinestyle(0, 0, 0);
-    setcolor(6);
-    line(50, my / 2 - 125, 558, my / 2 - 125);
-    line(50, my / 2 - 50, 558, my / 2 - 50);
-    line(50, my / 2 + 25, 558, my / 2 + 25);
+    gridlines(my);
     getch();
 }
 
@@ -138,14 +150,7 @@ void even(int mx, int my, float pi, short k1, short k, float s, float u, float* 
     k3 = 0;
     p9 = 0;  // when no grid gain reaches a whole-number magnitude of 1, every point is on the 0 level
 
-    settextstyle(3, 0, 1);
-    setcolor(4);
-    moveto(mx - 590, my / 2 + 165);
-    outtext("  ACTUAL FILTER ");
-    settextstyle(1, 0, 1);
-    setcolor(14);
-    moveto(mx - 590, my / 2 + 185);
-    outtext("  NORMALIZED FILTER");
+    legends(mx, my);
 
     if (s > 0) {
         for (z = 0; z <= pi; z = z + 0.0005) {
@@ -165,10 +170,6 @@ void even(int mx, int my, float pi, short k1, short k, float s, float u, float* 
         }
     }
 
-    setlinestyle(0, 0, 0);
-    setcolor(6);
-    line(50, my / 2 - 125, 558, my / 2 - 125);
-    line(50, my / 2 - 50, 558, my / 2 - 50);
-    line(50, my / 2 + 25, 558, my / 2 + 25);
+    gridlines(my);
     getch();
 }

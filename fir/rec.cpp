@@ -3,6 +3,17 @@
 // trace of its window length's parity.  They differ in their caption texts alone.
 #include "fir/fir.h"
 
+// The two captions under the frame, in light blue triplex: the window, then the filter type.
+static void captions(int mx, int my, const char* first, const char* second)
+{
+    settextstyle(1, 0, 1);
+    setcolor(9);
+    moveto(mx - 420, my / 2 + 115);
+    outtext(first);
+    moveto(mx - 429, my / 2 + 135);
+    outtext(second);
+}
+
 void lpfrecgraph(short n, short k, short k1, short k2, float s, float u, float* x)
 {
     int gdriver, gmode, mx, my;
@@ -12,21 +23,11 @@ void lpfrecgraph(short n, short k, short k1, short k2, float s, float u, float* 
     my = getmaxy();
     if (n % 2 != 0) {
         line(mx, my);
-        settextstyle(1, 0, 1);
-        setcolor(9);
-        moveto(mx - 420, my / 2 + 115);
-        outtext("RECTANGULAR ");
-        moveto(mx - 429, my / 2 + 135);
-        outtext("LOWPASS FILTER");
+        captions(mx, my, "RECTANGULAR ", "LOWPASS FILTER");
         odd(mx, my, pi, k2, k, s, u, x);
     } else {
         line(mx, my);
-        settextstyle(1, 0, 1);
-        setcolor(9);
-        moveto(mx - 420, my / 2 + 115);
-        outtext("RECTANGULAR");
-        moveto(mx - 429, my / 2 + 135);
-        outtext("LOWPASS FILTER");
+        captions(mx, my, "RECTANGULAR", "LOWPASS FILTER");
         even(mx, my, pi, k1, k, s, u, x);
     }
 }
@@ -40,21 +41,11 @@ void hpfrecgraph(short n, short k, short k1, short k2, float s, float u, float* 
     my = getmaxy();
     if (n % 2 != 0) {
         line(mx, my);
-        settextstyle(1, 0, 1);
-        setcolor(9);
-        moveto(mx - 420, my / 2 + 115);
-        outtext("RECTANGULAR");
-        moveto(mx - 429, my / 2 + 135);
-        outtext("HIGHPASS FILTER");
+        captions(mx, my, "RECTANGULAR", "HIGHPASS FILTER");
         odd(mx, my, pi, k2, k, s, u, x);
     } else {
         line(mx, my);
-        settextstyle(1, 0, 1);
-        setcolor(9);
-        moveto(mx - 420, my / 2 + 115);
-        outtext("RECTANGULAR'S");
-        moveto(mx - 429, my / 2 + 135);
-        outtext("HIGHPASS FILTER");
+        captions(mx, my, "RECTANGULAR'S", "HIGHPASS FILTER");
         even(mx, my, pi, k1, k, s, u, x);
     }
 }
@@ -68,21 +59,11 @@ void bpfrecgraph(short n, short k, short k1, short k2, float s, float u, float* 
     my = getmaxy();
     if (n % 2 != 0) {
         line(mx, my);
-        settextstyle(1, 0, 1);
-        setcolor(9);
-        moveto(mx - 420, my / 2 + 115);
-        outtext("RECTANGULAR");
-        moveto(mx - 429, my / 2 + 135);
-        outtext("BANDPASS FILTER");
+        captions(mx, my, "RECTANGULAR", "BANDPASS FILTER");
         odd(mx, my, pi, k2, k, s, u, x);
     } else {
         line(mx, my);
-        settextstyle(1, 0, 1);
-        setcolor(9);
-        moveto(mx - 420, my / 2 + 115);
-        outtext("RECTANGULAR");
-        moveto(mx - 429, my / 2 + 135);
-        outtext("BANDPASS FILTER");
+        captions(mx, my, "RECTANGULAR", "BANDPASS FILTER");
         even(mx, my, pi, k1, k, s, u, x);
     }
 }
@@ -96,21 +77,11 @@ void brfrecgraph(short n, short k, short k1, short k2, float s, float u, float* 
     my = getmaxy();
     if (n % 2 != 0) {
         line(mx, my);
-        settextstyle(1, 0, 1);
-        setcolor(9);
-        moveto(mx - 420, my / 2 + 115);
-        outtext(" RECTANGULAR");
-        moveto(mx - 429, my / 2 + 135);
-        outtext("BANDREJECT FILTER");
+        captions(mx, my, " RECTANGULAR", "BANDREJECT FILTER");
         odd(mx, my, pi, k2, k, s, u, x);
     } else {
         line(mx, my);
-        settextstyle(1, 0, 1);
-        setcolor(9);
-        moveto(mx - 420, my / 2 + 115);
-        outtext("RECTANGULAR");
-        moveto(mx - 429, my / 2 + 135);
-        outtext("BANDREJECT FILTER");
+        captions(mx, my, "RECTANGULAR", "BANDREJECT FILTER");
         even(mx, my, pi, k1, k, s, u, x);
     }
 }
