@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <string>
 #include <thread>
 
@@ -56,8 +57,9 @@ void png(benchmark::State& state)
 // itself while make_terminal_display cannot open one.  It shows one finished plot as Unicode
 // symbols (pixels_allowed = false) on a pseudo-terminal of 80 x 24 cells that stands in for
 // standard output; a thread drains the other end so the display never blocks on a full
-// buffer.  Once the display lands, check that it really writes to file descriptor 1 and finds
-// its size there, and add a sixel variant if its pixel path can be forced.
+// buffer.  Once the display lands, check that it writes to file descriptor 1 and finds its
+// size there, that it does not wait for answers to terminal queries on standard input (the
+// pseudo-terminal never answers), and add a sixel variant if its pixel path can be forced.
 void terminal_symbols(benchmark::State& state)
 {
     const platform::Canvas& canvas = finished_plot();
@@ -67,6 +69,7 @@ void terminal_symbols(benchmark::State& state)
         state.SkipWithError("no pseudo-terminal");
         return;
     }
+    std::cout.flush();
     std::fflush(stdout);
     int saved_stdout = dup(1);
     dup2(slave, 1);
