@@ -462,6 +462,7 @@ int getch()
 
 void delay(unsigned milliseconds)
 {
+    if (con.setup.no_pause) return;
     int interval = platform::display().pump_interval_ms();
     timespec start;
     clock_gettime(CLOCK_MONOTONIC, &start);

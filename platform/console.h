@@ -22,6 +22,9 @@ struct ConsoleSetup {
     bool output_is_terminal = false;  // escape sequences only when true
     // After this many key waits the input counts as ended (0: no limit).  Bounds a fuzz run.
     std::size_t max_keys = 0;
+    // delay() returns at once instead of pausing (the fuzzer: the farewell's pause would
+    // otherwise cost every input that ends in choice 0 most of a second).
+    bool no_pause = false;
 };
 
 // The end of the input at a number entry: the dialogue ends (exit status 0).

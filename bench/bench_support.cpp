@@ -1,0 +1,124 @@
+// bench_support: a headless plot through the real design functions, the cosine count of a plot
+// and the bare-arithmetic baseline it is measured against.
+#include "bench/bench_support.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <streambuf>
+
+#include "fir/fir.h"
+#include "platform/console.h"
+#include "platform/display.h"
+
+namespace bench {
+
+namespace {
+
+// Swallows whatever the dialogue's designs write (the high-pass writes three line ends).
+class NullBuffer : public std::streambuf {
+protected:
+    int overflow(int c) override { return traits_type::not_eof(c); }
+    std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
+};
+
+// The frequency grids of a plot: z accumulates in single precision from 0 by `step` while
+// z <= pi, exactly as the peak search and the traces step it.
+template <typename F>
+void for_grid(double step, F f)
+{
+    for (float z = 0; z <= pi; z = z + step) f(z);
+}
+
+// The terms of the sum: i = 0 .. last, last = k1 for even n and k2 for odd n; centre k.
+struct Terms {
+    short k, last;
+};
+
+Terms terms(short n)
+{
+    short k = (n - 1) / 2;
+    short last = n % 2 == 0 ? n / 2 - 1 : (n - 3) / 2;
+    return {k, last};
+}
+
+}  // namespace
+
+void run_plot(Kind kind, short n)
+{
+    static float q[200], r[200], x[200];
+    static NullBuffer null_buffer;
+    static bool display_set = false;
+    if (!display_set) {
+        platform::set_display(platform::make_none_display());
+        display_set = true;
+    }
+    std::istringstream empty;
+    platform::ConsoleSetup setup;
+    setup.input = &empty;
+    platform::console_open(setup);
+    std::streambuf* saved = std::cout.rdbuf(&null_buffer);
+    switch (kind) {
+    case Kind::lowpass: lpfrec(pi, 0, n, 1.0f, q, x, r); break;
+    case Kind::highpass: hpfrec(pi, 0, n, 1.0f, q, x, r); break;
+    case Kind::bandpass: bpfrec(pi, 0, n, 2.0f, 1.0f, q, x, r); break;
+    case Kind::bandreject: brfrec(pi, 0, n, 2.0f, 1.0f, q, x, r); break;
+    }
+    std::cout.rdbuf(saved);
+    benchmark::DoNotOptimize(x);
+}
+
+std::size_t sum_evaluations(short n)
+{
+    std::size_t count = 0;
+    auto one = [&](float) { count++; };
+    for_grid(0.0004, one);                      // peak search
+    for_grid(0.0005, one);                      // search pass of the trace
+    for_grid(n % 2 == 0 ? 0.0004 : 0.0005, one);  // drawing pass: even lengths use the finer grid
+    return count;
+}
+
+std::size_t cosines(short n)
+{
+    Terms t = terms(n);
+    return sum_evaluations(n) * static_cast<std::size_t>(std::max(0, t.last + 1));
+}
+
+double baseline(short n)
+{
+    Terms t = terms(n);
+    double total = 0;
+    auto sum = [&](float z) {
+        double acc = 0;
+        for (int i = 0; i <= t.last; i++) acc += std::cos(static_cast<double>(t.k - i) * z);
+        benchmark::DoNotOptimize(acc);
+        total += acc;
+    };
+    for_grid(0.0004, sum);
+    for_grid(0.0005, sum);
+    for_grid(n % 2 == 0 ? 0.0004 : 0.0005, sum);
+    return total;
+}
+
+double baseline_seconds(short n)
+{
+    static std::map<short, double> cache;
+    auto found = cache.find(n);
+    if (found != cache.end()) return found->second;
+    double best = 1e30;
+    for (int run = 0; run < 7; run++) {
+        auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(baseline(n));
+        std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        best = std::min(best, took.count());
+    }
+    cache[n] = best;
+    return best;
+}
+
+}  // namespace bench

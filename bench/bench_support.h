@@ -1,0 +1,28 @@
+// bench_support: what the benchmarks share: a plot run headless through the real design
+// functions, the count of cosines a plot evaluates, and the bare-arithmetic baseline.
+#pragma once
+
+#include <cstddef>
+
+namespace bench {
+
+enum class Kind { lowpass, highpass, bandpass, bandreject };
+
+// Runs one whole plot of the given kind and window length (design, peak search, search pass
+// and drawing pass onto the canvas) with an empty console input, so that the key wait returns
+// at once, on the none display, with the console's output discarded.
+void run_plot(Kind kind, short n);
+
+// The number of amplitude-sum evaluations of one plot of length n (peak search, search pass,
+// drawing pass), and the number of cosines they take (one per term).
+std::size_t sum_evaluations(short n);
+std::size_t cosines(short n);
+
+// Evaluates exactly the cosines of one plot of length n, at the same arguments, and only sums
+// them: the bare arithmetic a plot cannot go below.  Returns the sum.
+double baseline(short n);
+
+// Seconds per call of baseline(n), the best of a few timed runs (computed once per n).
+double baseline_seconds(short n);
+
+}  // namespace bench
