@@ -448,7 +448,12 @@ void clrscr()
 int getch()
 {
     if (platform::plot_open()) platform::plot_complete();
-    if (con.setup.max_keys && ++con.keys > con.setup.max_keys) con.ended = true;
+    if (con.setup.max_keys && ++con.keys > con.setup.max_keys) {
+        // The budget is spent: what is still buffered is dropped too, so the input has ended.
+        con.ended = true;
+        con.buffer.clear();
+        con.pos = 0;
+    }
     if (con.ended) {
         // the end of the input counts as a key
     } else if (con.terminal_in) {
