@@ -8,8 +8,14 @@ build: deps
 run: build
 	./build/fir $(ARGS)
 
+# The whole suite on the release build, again under the address and undefined-behaviour
+# sanitizers, then a short bounded fuzzing run over the dialogue (FUZZ_SECONDS, default 60).
 test: build
 	ctest --preset release
+	cmake --preset asan >/dev/null
+	cmake --build --preset asan
+	ctest --preset asan
+	sh scripts/fuzz-smoke
 
 deps:
 	@sh scripts/install-deps
