@@ -24,7 +24,7 @@ std::uint32_t to_bits(float v)
 }
 
 namespace {
-const platform::Canvas& run(const Design& d, DesignArrays& a, float fill)
+platform::Canvas run(const Design& d, DesignArrays& a, float fill)
 {
     for (int i = 0; i < 200; i++) a.q[i] = a.x[i] = a.r[i] = fill;
     static std::istringstream no_keys;
@@ -46,10 +46,10 @@ const platform::Canvas& run(const Design& d, DesignArrays& a, float fill)
 }
 }  // namespace
 
-const platform::Canvas& run_design(const Design& d, DesignArrays& a) { return run(d, a, from_bits(sentinel_bits)); }
-const platform::Canvas& run_design(const Design& d, DesignArrays& a, float fill) { return run(d, a, fill); }
+platform::Canvas run_design(const Design& d, DesignArrays& a) { return run(d, a, from_bits(sentinel_bits)); }
+platform::Canvas run_design(const Design& d, DesignArrays& a, float fill) { return run(d, a, fill); }
 
-const platform::Canvas& run_design(const Design& d)
+platform::Canvas run_design(const Design& d)
 {
     static DesignArrays a;
     return run_design(d, a);

@@ -18,10 +18,10 @@ struct DesignArrays {
 };
 
 // Fills q, x and r with the sentinel (or `fill`, when given), runs the design (its plot included)
-// and returns the canvas as the plot left it.
-const platform::Canvas& run_design(const Design& d, DesignArrays& a);
-const platform::Canvas& run_design(const Design& d, DesignArrays& a, float fill);
-const platform::Canvas& run_design(const Design& d);
+// and returns a copy of the canvas as the plot left it (the next plot draws over the screen).
+platform::Canvas run_design(const Design& d, DesignArrays& a);
+platform::Canvas run_design(const Design& d, DesignArrays& a, float fill);
+platform::Canvas run_design(const Design& d);
 
 float from_bits(std::uint32_t bits);
 std::uint32_t to_bits(float v);
