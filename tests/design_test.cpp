@@ -98,6 +98,8 @@ const std::vector<CoefficientCase> coefficient_cases = {
     {{Kind::bandpass, 1, 1.0f, 0.5f}, {{0xbe22f983, -0.1591549}}},
 };
 
+void PrintTo(const CoefficientCase& c, std::ostream* os) { *os << describe(c.design); }
+
 class Coefficients : public ::testing::TestWithParam<CoefficientCase> {};
 
 TEST_P(Coefficients, ExactBitsWindowOfOnesAndNothingBeyondN)
@@ -281,6 +283,8 @@ const std::vector<PeakCase> peak_cases = {
     {{Kind::bandpass, 5, 1.0f, 1.0f}, 0x00000000, 0, -1, 0x00000000},
     {{Kind::bandpass, 1, 1.0f, 0.5f}, 0x00000000, 0, -1, 0xbe22f983},
 };
+
+void PrintTo(const PeakCase& c, std::ostream* os) { *os << describe(c.design); }
 
 class Peaks : public ::testing::TestWithParam<PeakCase> {};
 

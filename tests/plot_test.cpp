@@ -386,6 +386,8 @@ struct LastColumns {
     int last_yellow;  // the last grid frequency, in the normalized-filter trace
 };
 
+void PrintTo(const LastColumns& c, std::ostream* os) { *os << describe(c.design); }
+
 class TraceEnds : public ::testing::TestWithParam<LastColumns> {};
 
 // The normalized-filter trace ends on column 449 and never reaches 450; the actual-filter trace
@@ -421,6 +423,8 @@ struct Depth {
     int top_row;      // the smallest
     const char* why;
 };
+
+void PrintTo(const Depth& c, std::ostream* os) { *os << describe(c.design); }
 
 class TraceDepth : public ::testing::TestWithParam<Depth> {};
 
@@ -554,6 +558,8 @@ struct TraceCase {
     Design design;
     int k, last;  // centre index; last index of the sum (k2 odd, k1 even)
 };
+
+void PrintTo(const TraceCase& c, std::ostream* os) { *os << describe(c.design); }
 
 class TraceMatchesModel : public ::testing::TestWithParam<TraceCase> {};
 
