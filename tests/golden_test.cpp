@@ -111,6 +111,10 @@ TEST(GoldenPlots, SavedByTheProgram)
 {
     char dir[] = "/tmp/fir-golden-XXXXXX";
     ASSERT_NE(mkdtemp(dir), nullptr);
+    struct Cleanup {
+        std::string dir;
+        ~Cleanup() { std::system(("rm -rf '" + dir + "'").c_str()); }
+    } cleanup{dir};
     const std::string cmd = std::string(FIR_BINARY) + " --display=none --save-plots=" + dir + " < " +
                             golden_path("dialogue.txt") + " > " + dir + "/transcript 2> " + dir + "/errors";
     const int status = std::system(cmd.c_str());
@@ -127,7 +131,6 @@ TEST(GoldenPlots, SavedByTheProgram)
         EXPECT_TRUE(same_pixels(want, got)) << g.file;
     }
     EXPECT_NE(access((std::string(dir) + "/plot-005.png").c_str(), F_OK), 0) << "one plot too many";
-    std::system(("rm -rf '" + std::string(dir) + "'").c_str());
 }
 
 }  // namespace
