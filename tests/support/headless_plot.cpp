@@ -1,0 +1,58 @@
+// headless_plot: one design of the program, run in the test process without a display.
+#include "support/headless_plot.h"
+
+#include <cstring>
+#include <sstream>
+
+#include "fir/fir.h"
+#include "platform/display.h"
+
+namespace firtest {
+
+float from_bits(std::uint32_t bits)
+{
+    float v;
+    std::memcpy(&v, &bits, sizeof v);
+    return v;
+}
+
+std::uint32_t to_bits(float v)
+{
+    std::uint32_t b;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+}
+
+namespace {
+platform::Canvas run(const Design& d, DesignArrays& a, float fill)
+{
+    for (int i = 0; i < 200; i++) a.q[i] = a.x[i] = a.r[i] = fill;
+    static std::istringstream no_keys;
+    no_keys.clear();
+    no_keys.str("");
+    platform::ConsoleSetup setup;
+    setup.input = &no_keys;
+    platform::console_open(setup);
+    platform::set_display(platform::make_none_display());
+    const short b = 0;  // the designs set the centre index themselves
+    switch (d.kind) {
+    case Kind::lowpass: lpfrec(pi, b, d.n, d.u, a.q, a.x, a.r); break;
+    case Kind::highpass: hpfrec(pi, b, d.n, d.u, a.q, a.x, a.r); break;
+    case Kind::bandpass: bpfrec(pi, b, d.n, d.l, d.u, a.q, a.x, a.r); break;
+    case Kind::bandreject: brfrec(pi, b, d.n, d.l, d.u, a.q, a.x, a.r); break;
+    }
+    platform::console_close();
+    return platform::screen();
+}
+}  // namespace
+
+platform::Canvas run_design(const Design& d, DesignArrays& a) { return run(d, a, from_bits(sentinel_bits)); }
+platform::Canvas run_design(const Design& d, DesignArrays& a, float fill) { return run(d, a, fill); }
+
+platform::Canvas run_design(const Design& d)
+{
+    static DesignArrays a;
+    return run_design(d, a);
+}
+
+}  // namespace firtest
