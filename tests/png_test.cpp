@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
-#include <png.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "platform/png_writer.h"
+#include "support/png_io.h"
 
 namespace {
 
@@ -42,41 +42,15 @@ public:
     std::string path;
 };
 
-struct Decoded {
-    png_uint_32 width = 0, height = 0;
-    int bit_depth = 0, colour_type = 0;
-    std::vector<png_color> palette;
-    std::vector<std::uint8_t> pixels;
-};
+using Decoded = firtest::IndexedImage;
 
-// Reads a PNG with libpng, without any transformation, so that what was stored is what comes back.
+// Reads a plot back with libpng; only an 8-bit paletted PNG (colour type 3) is accepted.
 bool decode(const std::string& path, Decoded& out)
 {
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        std::fclose(f);
-        return false;
-    }
-    png_init_io(png, f);
-    png_read_info(png, info);
-    out.width = png_get_image_width(png, info);
-    out.height = png_get_image_height(png, info);
-    out.bit_depth = png_get_bit_depth(png, info);
-    out.colour_type = png_get_color_type(png, info);
-    png_colorp plte = nullptr;
-    int entries = 0;
-    if (png_get_PLTE(png, info, &plte, &entries)) out.palette.assign(plte, plte + entries);
-    std::size_t row_bytes = png_get_rowbytes(png, info);
-    out.pixels.resize(row_bytes * out.height);
-    for (png_uint_32 y = 0; y < out.height; ++y) png_read_row(png, out.pixels.data() + y * row_bytes, nullptr);
-    png_read_end(png, nullptr);
-    png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(f);
-    return true;
+    std::string error;
+    bool ok = firtest::read_indexed_png(path, out, error);
+    if (!ok) ADD_FAILURE() << error;
+    return ok;
 }
 
 std::string slurp(const std::string& path)
@@ -101,16 +75,14 @@ TEST(Png, RoundTripThroughLibpng)
     ASSERT_TRUE(platform::write_png(canvas, dir.path + "/p.png", error)) << error;
     Decoded d;
     ASSERT_TRUE(decode(dir.path + "/p.png", d));
-    EXPECT_EQ(d.width, 640u);
-    EXPECT_EQ(d.height, 480u);
-    EXPECT_EQ(d.colour_type, PNG_COLOR_TYPE_PALETTE);
-    EXPECT_EQ(d.bit_depth, 8);
+    EXPECT_EQ(d.width, 640);
+    EXPECT_EQ(d.height, 480);
     const unsigned expected_palette[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
                                            0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
                                            0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
     ASSERT_EQ(d.palette.size(), 16u);
     for (int i = 0; i < 16; ++i) {
-        unsigned rgb = d.palette[i].red << 16 | d.palette[i].green << 8 | d.palette[i].blue;
+        unsigned rgb = d.palette[i].r << 16 | d.palette[i].g << 8 | d.palette[i].b;
         EXPECT_EQ(rgb, expected_palette[i]) << "palette entry " << i;
     }
     ASSERT_EQ(d.pixels.size(), 640u * 480u);
