@@ -293,10 +293,10 @@ protected:
             waitpid(pid_, nullptr, 0);
         }
     }
-    // The root window as 0xRRGGBB, grabbed with xwd and converted by ImageMagick.
+    // The root window as 0xRRGGBB, grabbed with xwd and converted by netpbm (8 bits a channel).
     bool screenshot(std::vector<std::uint32_t>& image, int& width, int& height)
     {
-        std::string cmd = "timeout 20 sh -c 'xwd -root -display " + display_name_ + " | convert xwd:- ppm:-'";
+        std::string cmd = "timeout 20 sh -c 'xwd -root -display " + display_name_ + " | xwdtopnm 2>/dev/null | pnmdepth 255'";
         FILE* f = popen(cmd.c_str(), "r");
         if (!f) return false;
         std::string data;
