@@ -232,6 +232,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- the window on a real X server ----
 
+// In the sanitizer build the program's leak check reports what the display server's client
+// libraries keep after SDL has unloaded them; the release build ignores this.
+const std::pair<std::string, std::string> kNoLeakCheck{"LSAN_OPTIONS", "detect_leaks=0"};
+
 // An X server of our own (Xvfb) on a free display number, stopped at the end of the test.
 class XServer {
 public:
@@ -319,7 +323,7 @@ TEST_P(FaultsWindow, EndsThePlotsKeyWaitAndTheDialogueGoesOn)
     if (access("/usr/bin/xdotool", X_OK) != 0) GTEST_SKIP() << "no xdotool";
     const std::string xdo = "env DISPLAY=" + x.name() + " xdotool ";
 
-    PtySession s({kFir, "--display=window"}, {{"DISPLAY", x.name()}});
+    PtySession s({kFir, "--display=window"}, {{"DISPLAY", x.name()}, kNoLeakCheck});
     ASSERT_TRUE(s.wait_for_row(24, kMenuPrompt, 10000)) << s.screen();
     to_parameter_key(s);
     s.send("k");
@@ -452,7 +456,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ForcedCase{"window_without_a_server", "--display=window", {},
                    "fir: cannot open a window: no display server (DISPLAY and WAYLAND_DISPLAY are unset)"},
-        ForcedCase{"window_on_a_server_that_is_not_there", "--display=window", {{"DISPLAY", ":87"}},
+        ForcedCase{"window_on_a_server_that_is_not_there", "--display=window", {{"DISPLAY", ":87"}, kNoLeakCheck},
                    "fir: cannot open a window: the X display :87 does not answer"},
         ForcedCase{"terminal_without_colours", "--display=terminal", {{"TERM", "dumb"}},
                    "fir: cannot show plots in the terminal: TERM=dumb has no colours"}),
