@@ -1,0 +1,809 @@
+// faults: the real program under what goes wrong around it.  Signals at a number entry, at a key
+// wait and inside the terminal's alternate screen while a plot waits for its key; the plot window
+// closed, keyed or destroyed, and its display server gone; forced displays that cannot open; plot
+// directories that cannot be written, at start-up and later; hostile input (overlong lines, a
+// million digits, numbers beyond a float or a short, NUL bytes, invalid UTF-8, the end of the
+// input in the middle of a word); a stop and a continue from the shell during a key wait.
+// Whatever happens, the program must not crash or hang, and the terminal must be left with its
+// modes, its colours, its normal screen and its cursor as they were.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+#include <vterm.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/dialogue_texts.h"
+#include "support/pty_session.h"
+#include "support/x11_client.h"
+
+using namespace fir_test;
+
+namespace {
+
+const char* const kFir = FIR_BINARY;
+
+std::string rtrim(std::string s)
+{
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
+std::size_t count(const std::string& haystack, const std::string& needle)
+{
+    std::size_t n = 0;
+    for (std::size_t at = haystack.find(needle); at != std::string::npos; at = haystack.find(needle, at + 1)) n++;
+    return n;
+}
+
+// The end of `s`, control characters shown, for failure messages.
+std::string tail(const std::string& s, std::size_t n = 300)
+{
+    std::string t = s.size() > n ? s.substr(s.size() - n) : s;
+    std::string v;
+    for (unsigned char c : t) {
+        if (c == '\x1b') v += "\\e";
+        else if (c == '\n') v += "\\n";
+        else if (c == '\r') v += "\\r";
+        else if (c < 0x20 || c >= 0x7f) v += "\\x" + std::string(1, "0123456789abcdef"[c >> 4]) + "0123456789abcdef"[c & 15];
+        else v += static_cast<char>(c);
+    }
+    return v;
+}
+
+// Polls `done` while reading the program's output, for conditions that output alone does not
+// announce (the terminal's modes, a window on the X server).
+bool wait_until(PtySession& s, const std::function<bool()>& done, int timeout_ms)
+{
+    double end = now_ms() + timeout_ms;
+    while (now_ms() < end) {
+        if (done()) return true;
+        s.quiet_for(10);
+    }
+    return done();
+}
+
+// Waits until the program has written nothing for `ms` (what it wrote before a change of the
+// terminal's modes may still be on its way to us).
+bool settle(PtySession& s, int ms, int timeout_ms = 5000)
+{
+    double end = now_ms() + timeout_ms;
+    while (now_ms() < end)
+        if (s.quiet_for(ms)) return true;
+    return false;
+}
+
+bool canonical(const PtySession& s)
+{
+    auto m = s.local_modes();
+    return m && (*m & ICANON) && (*m & ECHO);
+}
+
+bool raw(const PtySession& s)
+{
+    auto m = s.local_modes();
+    return m && !(*m & ICANON) && !(*m & ECHO);
+}
+
+// The terminal as a user would find it after the program: everything it wrote, replayed on a
+// fresh terminal that has an alternate screen.
+struct TerminalEnd {
+    bool altscreen = false;
+    bool cursor_visible = true;
+    bool default_background = true;
+    bool default_foreground = true;
+};
+
+TerminalEnd replay(const std::string& output)
+{
+    TerminalEnd end;
+    VTerm* vt = vterm_new(25, 80);
+    vterm_set_utf8(vt, 1);
+    VTermScreen* screen = vterm_obtain_screen(vt);
+    vterm_screen_enable_altscreen(screen, 1);
+    VTermScreenCallbacks callbacks{};
+    callbacks.settermprop = [](VTermProp prop, VTermValue* val, void* user) {
+        auto* e = static_cast<TerminalEnd*>(user);
+        if (prop == VTERM_PROP_ALTSCREEN) e->altscreen = val->boolean;
+        if (prop == VTERM_PROP_CURSORVISIBLE) e->cursor_visible = val->boolean;
+        return 1;
+    };
+    vterm_screen_set_callbacks(screen, &callbacks, &end);
+    vterm_screen_reset(screen, 1);
+    vterm_input_write(vt, output.data(), output.size());
+    VTermState* state = vterm_obtain_state(vt);
+    VTermValue bg, fg;
+    vterm_state_get_penattr(state, VTERM_ATTR_BACKGROUND, &bg);
+    vterm_state_get_penattr(state, VTERM_ATTR_FOREGROUND, &fg);
+    end.default_background = VTERM_COLOR_IS_DEFAULT_BG(&bg.color);
+    end.default_foreground = VTERM_COLOR_IS_DEFAULT_FG(&fg.color);
+    vterm_free(vt);
+    return end;
+}
+
+// Everything a user would check on the terminal the program has left.
+void expect_terminal_restored(PtySession& s)
+{
+    EXPECT_TRUE(canonical(s)) << "modes 0" << std::oct << s.local_modes().value_or(0);
+    TerminalEnd end = replay(s.output());
+    EXPECT_FALSE(end.altscreen) << "still in the alternate screen";
+    EXPECT_TRUE(end.cursor_visible) << "cursor left hidden";
+    EXPECT_TRUE(end.default_background) << "background colour left set: " << tail(s.output());
+    EXPECT_TRUE(end.default_foreground) << "foreground colour left set";
+    // The red of the plot frame, when there was one, is reset after its last use.
+    const std::string& out = s.output();
+    std::size_t red = out.rfind("\x1b[41m");
+    if (red != std::string::npos) {
+        EXPECT_NE(out.find("\x1b[0m", red), std::string::npos) << tail(out);
+    }
+}
+
+// One low-pass design typed ahead at the menu; returns at its parameter key wait.
+void to_parameter_key(PtySession& s)
+{
+    s.send("1 5 1\r");
+    ASSERT_TRUE(s.wait_for_row(14, rtrim(kLowKey))) << s.screen();
+    ASSERT_TRUE(wait_until(s, [&] { return raw(s); }, 5000)) << "no raw mode at the key wait";
+}
+
+// From the parameter key wait to the plot's key wait, the plot on the terminal's alternate screen.
+void to_plot_key_in_terminal(PtySession& s)
+{
+    std::size_t mark = s.output().size();
+    s.send("k");
+    ASSERT_TRUE(s.wait_for_output("\x1b[?1049h", 10000, mark)) << tail(s.output());
+    ASSERT_TRUE(wait_until(s, [&] { return raw(s); }, 10000)) << "no key wait after the plot";
+    ASSERT_TRUE(settle(s, 100));
+}
+
+// ---- signals ----
+
+enum class Where { number_entry, parameter_key, plot_key };
+
+struct SignalCase {
+    const char* name;
+    int sig;
+    Where where;
+};
+
+void PrintTo(const SignalCase& c, std::ostream* os) { *os << c.name; }
+
+class FaultsSignals : public ::testing::TestWithParam<SignalCase> {};
+
+// With plots in the terminal (symbols), after a first plot has turned the console red.
+TEST_P(FaultsSignals, DiesOfTheSignalAndLeavesTheTerminalAsItWas)
+{
+    const SignalCase& c = GetParam();
+    PtySession s({kFir, "--display=terminal"});
+    ASSERT_TRUE(s.wait_for_row(24, kMenuPrompt)) << s.screen();
+    to_parameter_key(s);
+    to_plot_key_in_terminal(s);
+    s.send("k");
+    ASSERT_TRUE(s.wait_for_row(24, kMenuPrompt, 10000)) << s.screen();
+    ASSERT_TRUE(replay(s.output()).default_background == false) << "the console is not red after a plot";
+
+    switch (c.where) {
+    case Where::number_entry:
+        s.send("1\r");
+        ASSERT_TRUE(s.wait_for_row(6, rtrim(kLowLength))) << s.screen();
+        ASSERT_TRUE(settle(s, 100));
+        break;
+    case Where::parameter_key:
+        to_parameter_key(s);
+        break;
+    case Where::plot_key:
+        to_parameter_key(s);
+        to_plot_key_in_terminal(s);
+        ASSERT_TRUE(replay(s.output()).altscreen);
+        break;
+    }
+    if (c.sig == SIGINT)
+        s.send("\x03");  // Ctrl-C: the terminal sends it
+    else
+        kill(s.pid(), c.sig);
+    auto status = s.wait_exit(5000);
+    ASSERT_TRUE(status.has_value()) << "still running after the signal";
+    EXPECT_EQ(*status, 128 + c.sig);
+    expect_terminal_restored(s);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FaultsSignals,
+    ::testing::Values(SignalCase{"SIGINT_at_a_number_entry", SIGINT, Where::number_entry},
+                      SignalCase{"SIGTERM_at_a_number_entry", SIGTERM, Where::number_entry},
+                      SignalCase{"SIGHUP_at_a_number_entry", SIGHUP, Where::number_entry},
+                      SignalCase{"SIGINT_at_the_parameter_key", SIGINT, Where::parameter_key},
+                      SignalCase{"SIGTERM_at_the_parameter_key", SIGTERM, Where::parameter_key},
+                      SignalCase{"SIGHUP_at_the_parameter_key", SIGHUP, Where::parameter_key},
+                      SignalCase{"SIGINT_at_the_plot_key", SIGINT, Where::plot_key},
+                      SignalCase{"SIGTERM_at_the_plot_key", SIGTERM, Where::plot_key},
+                      SignalCase{"SIGHUP_at_the_plot_key", SIGHUP, Where::plot_key}),
+    [](const ::testing::TestParamInfo<SignalCase>& i) { return std::string(i.param.name); });
+
+// ---- the window on a real X server ----
+
+// In the sanitizer build the program's leak check reports what the display server's client
+// libraries keep after SDL has unloaded them; the release build ignores this.
+const std::pair<std::string, std::string> kNoLeakCheck{"LSAN_OPTIONS", "detect_leaks=0"};
+
+// An X server of our own (Xvfb) on a free display number, stopped at the end of the test.
+class XServer {
+public:
+    // False when Xvfb is missing or did not start within 10 s.
+    bool start()
+    {
+        if (access("/usr/bin/Xvfb", X_OK) != 0) return false;
+        int fds[2];
+        if (pipe(fds) != 0) return false;
+        pid_ = fork();
+        if (pid_ < 0) return false;
+        if (pid_ == 0) {
+            dup2(fds[1], 3);  // Xvfb writes the display number it picked on fd 3
+            int devnull = open("/dev/null", O_WRONLY);
+            dup2(devnull, 1);
+            dup2(devnull, 2);
+            execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1600x1200x24", "-nolisten", "tcp",
+                  static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        fcntl(fds[0], F_SETFL, O_NONBLOCK);
+        std::string number;
+        double end = now_ms() + 10000;
+        while (now_ms() < end && number.find('\n') == std::string::npos) {
+            char buf[16];
+            ssize_t n = read(fds[0], buf, sizeof buf);
+            if (n > 0) number.append(buf, static_cast<std::size_t>(n));
+            else if (n == 0) break;
+            else usleep(20000);
+        }
+        close(fds[0]);
+        if (number.find('\n') == std::string::npos) return false;
+        name_ = ":" + number.substr(0, number.find('\n'));
+        return true;
+    }
+    void stop()
+    {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+        pid_ = -1;
+    }
+    ~XServer() { stop(); }
+    const std::string& name() const { return name_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string name_;
+};
+
+// Runs a shell command with a 5 s bound; returns its standard output, and its status in `status`.
+std::string command_output(const std::string& cmd, int* status = nullptr)
+{
+    FILE* f = popen(("timeout 5 " + cmd + " 2>/dev/null").c_str(), "r");
+    if (!f) return "";
+    std::string out;
+    char buf[256];
+    std::size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+    int st = pclose(f);
+    if (status) *status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return out;
+}
+
+enum class WindowAction { closed, key, destroyed, server_gone };
+
+struct WindowCase {
+    const char* name;
+    WindowAction action;
+};
+
+void PrintTo(const WindowCase& c, std::ostream* os) { *os << c.name; }
+
+class FaultsWindow : public ::testing::TestWithParam<WindowCase> {};
+
+// A plot in a window waits for its key; what happens to the window ends that wait, and the
+// dialogue goes on to a normal end.
+TEST_P(FaultsWindow, EndsThePlotsKeyWaitAndTheDialogueGoesOn)
+{
+    const WindowCase& c = GetParam();
+    XServer x;
+    if (!x.start()) GTEST_SKIP() << "no Xvfb";
+    if (access("/usr/bin/xdotool", X_OK) != 0) GTEST_SKIP() << "no xdotool";
+    const std::string xdo = "env DISPLAY=" + x.name() + " xdotool ";
+
+    PtySession s({kFir, "--display=window"}, {{"DISPLAY", x.name()}, kNoLeakCheck});
+    ASSERT_TRUE(s.wait_for_row(24, kMenuPrompt, 10000)) << s.screen();
+    to_parameter_key(s);
+    s.send("k");
+    unsigned long window = 0;
+    ASSERT_TRUE(wait_until(
+        s,
+        [&] {
+            window = std::strtoul(command_output(xdo + "search --name '^fir$'").c_str(), nullptr, 10);
+            return window != 0;
+        },
+        10000))
+        << "no window";
+    ASSERT_TRUE(wait_until(s, [&] { return raw(s); }, 10000)) << "no key wait after the plot";
+    // It waits.
+    ASSERT_TRUE(settle(s, 200));
+    ASSERT_NE(s.row(24), kMenuPrompt);
+
+    std::string why;
+    switch (c.action) {
+    case WindowAction::closed:
+        ASSERT_TRUE(ask_window_to_close(x.name(), window, why)) << why;
+        break;
+    case WindowAction::key:
+        command_output(xdo + "key --window " + std::to_string(window) + " space");
+        break;
+    case WindowAction::destroyed:
+        // Another client destroys the window under the program (xkill-like tools, a crashed
+        // window manager's cleanup): as good as closed.
+        command_output(xdo + "windowclose " + std::to_string(window));
+        break;
+    case WindowAction::server_gone:
+        x.stop();
+        break;
+    }
+    if (c.action == WindowAction::server_gone) {
+        // Without its display server the program may stop, but it must say why and leave the
+        // terminal as it was; or it goes on without the window.
+        auto status = s.wait_exit(3000);
+        if (!status) {
+            if (!s.wait_for_row(24, kMenuPrompt, 300)) s.send("k");
+            ASSERT_TRUE(s.wait_for_row(24, kMenuPrompt, 2000)) << "neither ended nor went on:\n" << s.screen();
+            s.send("0\r");
+            status = s.wait_exit(5000);
+            ASSERT_TRUE(status.has_value());
+            EXPECT_EQ(*status, 0);
+        } else {
+            EXPECT_NE(*status, 0);
+            EXPECT_NE(s.output().find(x.name()), std::string::npos) << "ended without a word: " << tail(s.output());
+        }
+        expect_terminal_restored(s);
+        return;
+    }
+    // A window that is gone without a close may leave the wait to a key on the terminal.
+    if (c.action == WindowAction::destroyed && !s.wait_for_row(24, kMenuPrompt, 500) && !s.wait_exit(0)) s.send("k");
+    if (!s.wait_for_row(24, kMenuPrompt, 5000)) {
+        auto status = s.wait_exit(0);
+        if (status)
+            ADD_FAILURE() << "the program ended with status " << *status << ": " << tail(s.output());
+        else
+            ADD_FAILURE() << "the plot still waits:\n" << s.screen();
+        expect_terminal_restored(s);
+        return;
+    }
+    // The window that was closed is not shown again; a window that was keyed keeps the plot.
+    int found = -1;
+    command_output(xdo + "search --name '^fir$'", &found);
+    EXPECT_EQ(found == 0, c.action == WindowAction::key);
+    // The next design plots again: after a close, in a new window.
+    if (c.action != WindowAction::key) {
+        to_parameter_key(s);
+        std::size_t mark = s.output().size();
+        s.send("k");
+        ASSERT_TRUE(s.wait_for_output("\x1b[41m", 10000, mark)) << s.screen();
+        if (c.action == WindowAction::closed) {
+            EXPECT_TRUE(wait_until(
+                s,
+                [&] { return command_output(xdo + "search --name '^fir$'").find_first_of("0123456789") != std::string::npos; },
+                10000))
+                << "no window for the next plot";
+        }
+        ASSERT_TRUE(wait_until(s, [&] { return raw(s); }, 10000)) << "no key wait after the plot";
+        s.send("k");
+        ASSERT_TRUE(s.wait_for_row(24, kMenuPrompt, 5000)) << s.screen();
+    }
+    s.send("0\r");
+    auto status = s.wait_exit(5000);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(*status, 0) << tail(s.output());
+    expect_terminal_restored(s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FaultsWindow,
+                         ::testing::Values(WindowCase{"closed", WindowAction::closed},
+                                           WindowCase{"key_in_the_window", WindowAction::key},
+                                           WindowCase{"destroyed_by_another_client", WindowAction::destroyed},
+                                           WindowCase{"display_server_gone", WindowAction::server_gone}),
+                         [](const ::testing::TestParamInfo<WindowCase>& i) { return std::string(i.param.name); });
+
+// ---- forced displays that cannot open, on a terminal ----
+
+struct ForcedCase {
+    const char* name;
+    const char* option;
+    std::vector<std::pair<std::string, std::string>> env;
+    std::string message;  // the first line the terminal shows (its start)
+};
+
+void PrintTo(const ForcedCase& c, std::ostream* os) { *os << c.name; }
+
+class FaultsForcedDisplay : public ::testing::TestWithParam<ForcedCase> {};
+
+// On a terminal: the reason on the first row, status 2, nothing else written (no menu, no
+// escape sequence), the terminal's modes untouched.
+TEST_P(FaultsForcedDisplay, SaysWhyAndExitsWithStatus2BeforeTheMenu)
+{
+    const ForcedCase& c = GetParam();
+    PtySession s({kFir, c.option}, c.env);
+    auto status = s.wait_exit(5000);
+    ASSERT_TRUE(status.has_value()) << s.screen();
+    EXPECT_EQ(*status, 2);
+    // the message may fill more than a row
+    EXPECT_EQ((s.row_full(1) + s.row_full(2)).rfind(c.message, 0), 0u) << s.screen();
+    EXPECT_EQ(s.row(3), "");
+    EXPECT_EQ(s.output().find('\x1b'), std::string::npos) << tail(s.output());
+    EXPECT_TRUE(canonical(s));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FaultsForcedDisplay,
+    ::testing::Values(
+        ForcedCase{"window_without_a_server", "--display=window", {},
+                   "fir: cannot open a window: no display server (DISPLAY and WAYLAND_DISPLAY are unset)"},
+        ForcedCase{"window_on_a_server_that_is_not_there", "--display=window", {{"DISPLAY", ":87"}, kNoLeakCheck},
+                   "fir: cannot open a window: the X display :87 does not answer"},
+        ForcedCase{"terminal_without_colours", "--display=terminal", {{"TERM", "dumb"}},
+                   "fir: cannot show plots in the terminal: TERM=dumb has no colours"}),
+    [](const ::testing::TestParamInfo<ForcedCase>& i) { return std::string(i.param.name); });
+
+// ---- plot directories that cannot be written ----
+
+// A scratch directory of the test's own, removed at the end.
+class Scratch {
+public:
+    Scratch()
+    {
+        char tmpl[] = "/tmp/fir-faults-XXXXXX";
+        const char* d = mkdtemp(tmpl);
+        path_ = d ? d : "/tmp";
+    }
+    ~Scratch() { std::system(("rm -rf '" + path_ + "'").c_str()); }
+    const std::string& path() const { return path_; }
+    void write_file(const std::string& name, const std::string& text = "x") const
+    {
+        std::ofstream(path_ + "/" + name) << text;
+    }
+
+private:
+    std::string path_;
+};
+
+bool is_png(const std::string& path)
+{
+    std::ifstream f(path, std::ios::binary);
+    char sig[8] = {};
+    f.read(sig, 8);
+    return f.gcount() == 8 && std::string(sig, 8) == "\x89PNG\r\n\x1a\n";
+}
+
+TEST(FaultsSavePlots, ADirectoryThatCannotBeWrittenStopsTheProgramBeforeTheMenu)
+{
+    // The tests may run as root, whom permission bits do not stop: these fail for anyone.
+    Scratch scratch;
+    scratch.write_file("file");
+    const std::string file = scratch.path() + "/file";
+    struct {
+        std::string dir;
+        std::string message;  // after "fir: cannot save plots in 'DIR': "
+    } cases[] = {
+        {file + "/sub", "cannot create " + file + "/sub: Not a directory\n"},
+        {file + "/sub/deeper", "cannot create " + file + "/sub: Not a directory\n"},
+        {file, "Not a directory\n"},
+        {"/proc/fir-plots", "cannot create /proc/fir-plots: No such file or directory\n"},
+        // a directory that exists, in a file system that takes no new files
+        {"/proc/self", "cannot write in it: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dir);
+        PipeResult r = run_piped({kFir, "--display=none", "--save-plots=" + c.dir}, "1\n5\n1\nkk0\n", 5000);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        std::string head = "fir: cannot save plots in '" + c.dir + "': ";
+        EXPECT_EQ(r.err.substr(0, head.size() + c.message.size()), head + c.message) << r.err;
+        EXPECT_EQ(count(r.err, "\n"), 1u) << r.err;
+    }
+    struct stat st;
+    EXPECT_NE(stat("/proc/fir-plots", &st), 0);
+}
+
+// The plot directory goes away after start-up: each plot that cannot be written is reported on
+// standard error, and the dialogue goes on; when the directory is back, so are the plot files.
+TEST(FaultsSavePlots, APlotThatCannotBeWrittenIsReportedAndTheDialogueGoesOn)
+{
+    Scratch scratch;
+    const std::string dir = scratch.path() + "/plots";
+    const std::string err = scratch.path() + "/stderr";
+    PtySession s({"/bin/sh", "-c", "exec \"$0\" --display=none --save-plots=\"$1\" 2>\"$2\"", kFir, dir, err});
+    ASSERT_TRUE(s.wait_for_row(24, kMenuPrompt)) << s.screen();
+    auto design = [&] {
+        to_parameter_key(s);
+        std::size_t mark = s.output().size();
+        s.send("k");
+        ASSERT_TRUE(s.wait_for_output("\x1b[41m", 10000, mark)) << s.screen();
+        s.send("k");
+        ASSERT_TRUE(s.wait_for_row(24, kMenuPrompt, 10000)) << s.screen();
+    };
+    design();
+    EXPECT_TRUE(is_png(dir + "/plot-001.png"));
+    // At the menu the directory is replaced by a file of the same name.
+    ASSERT_EQ(std::system(("rm -rf '" + dir + "' && echo x > '" + dir + "'").c_str()), 0);
+    design();
+    // Then removed altogether.
+    ASSERT_EQ(std::system(("rm -f '" + dir + "'").c_str()), 0);
+    design();
+    // Then back.
+    ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
+    design();
+    s.send("0\r");
+    auto status = s.wait_exit(5000);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(*status, 0);
+    EXPECT_EQ(s.output().find("fir:"), std::string::npos) << "an error on standard output";
+    std::ifstream f(err);
+    std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "fir: cannot write " + dir + "/plot-002.png: Not a directory\n" +
+                        "fir: cannot write " + dir + "/plot-003.png: No such file or directory\n");
+    EXPECT_TRUE(is_png(dir + "/plot-004.png"));
+    struct stat st;
+    EXPECT_NE(stat((dir + "/plot-001.png").c_str(), &st), 0);  // went with the old directory
+    expect_terminal_restored(s);
+}
+
+// ---- hostile input on plain pipes ----
+
+struct Torture {
+    const char* name;
+    std::string input;
+    // how many of each message it must bring
+    int not_a_number, out_of_range, bad_length, bad_lower;
+    bool farewell;  // the good input after it reaches choice 0; else the input ends first
+};
+
+void PrintTo(const Torture& c, std::ostream* os) { *os << c.name; }
+
+class FaultsPipeInput : public ::testing::TestWithParam<Torture> {};
+
+TEST_P(FaultsPipeInput, MessagesThenTheDialogueGoesOn)
+{
+    const Torture& t = GetParam();
+    PipeResult r = run_piped({kFir, "--display=none"}, t.input, 15000);
+    ASSERT_NE(r.status, -1) << "hung; output ends " << tail(r.out);
+    EXPECT_EQ(r.status, 0) << tail(r.out);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(count(r.out, kNotANumber), static_cast<std::size_t>(t.not_a_number)) << tail(r.out);
+    EXPECT_EQ(count(r.out, kOutOfRange), static_cast<std::size_t>(t.out_of_range)) << tail(r.out);
+    EXPECT_EQ(count(r.out, kBadLength), static_cast<std::size_t>(t.bad_length)) << tail(r.out);
+    EXPECT_EQ(count(r.out, kBadLower), static_cast<std::size_t>(t.bad_lower)) << tail(r.out);
+    EXPECT_EQ(count(r.out, "PLEASE TRY AGAIN"),
+              static_cast<std::size_t>(t.not_a_number + t.out_of_range + t.bad_length + t.bad_lower));
+    const std::string farewell = "\n\n" + kFarewell;
+    if (t.farewell) {
+        ASSERT_GE(r.out.size(), farewell.size());
+        EXPECT_EQ(r.out.substr(r.out.size() - farewell.size()), farewell) << tail(r.out);
+    } else {
+        EXPECT_EQ(r.out.find(kFarewell), std::string::npos);
+        EXPECT_EQ(r.out.back(), '\n') << tail(r.out);
+    }
+}
+
+const std::string kBigLine(10 * 1000 * 1000, 'a');
+const std::string kMillionNines(1000 * 1000, '9');
+const std::string kMillionZeros(1000 * 1000, '0');
+std::string with_nul(const char* s, std::size_t n) { return std::string(s, n); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FaultsPipeInput,
+    ::testing::Values(
+        // 10 MB on one line
+        Torture{"OverlongLineAtTheMenu", kBigLine + "\n0\n", 1, 0, 0, 0, true},
+        Torture{"OverlongLineAtTheCutoff", "1\n21\n" + kBigLine + "\n1\nkk0\n", 1, 0, 0, 0, true},
+        Torture{"OverlongLineThenTheEnd", "1\n" + kBigLine, 1, 0, 0, 0, false},
+        // a million digits at each kind of prompt, and after the key waits
+        Torture{"MillionDigitsAtTheMenu", kMillionNines + "\n0\n", 0, 1, 0, 0, true},
+        Torture{"MillionDigitsAtTheLength", "1\n" + kMillionNines + "\n21\n1\nkk0\n", 0, 1, 0, 0, true},
+        Torture{"MillionDigitsAtTheCutoff", "1\n21\n" + kMillionNines + "\n1\nkk0\n", 0, 1, 0, 0, true},
+        Torture{"MillionDigitsAtTheLower", "3\n21\n" + kMillionNines + "\n1\n2\nkk0\n", 0, 1, 0, 0, true},
+        Torture{"MillionDigitsAtTheUpper", "4\n21\n1\n" + kMillionNines + "\n2\nkk0\n", 0, 1, 0, 0, true},
+        Torture{"MillionDigitsAtTheKeys", "1\n21\n1\n" + kMillionNines + "\n0\n", 0, 1, 0, 0, true},
+        Torture{"MillionDigitsThenTheEnd", "2\n" + kMillionNines, 0, 1, 0, 0, false},
+        Torture{"MillionLeadingZerosAtTheLength", "1\n" + kMillionZeros + "21\n1\nkk0\n", 0, 0, 0, 0, true},
+        Torture{"MillionDigitFractionAtTheCutoff", "1\n21\n1." + kMillionZeros + "1\nkk0\n", 0, 0, 0, 0, true},
+        Torture{"MillionDigitUnderflowAtTheLower", "3\n21\n0." + kMillionZeros + "1\n1\n2\nkk0\n", 0, 0, 0, 1, true},
+        // beyond a float, and the largest float itself (a plot with a huge cutoff)
+        Torture{"BeyondAFloatAtTheCutoff", "1\n21\n3.5e38\n-3.5e38\n1e39\n1\nkk0\n", 0, 3, 0, 0, true},
+        Torture{"BeyondAFloatAtTheBandEdges", "3\n21\n3.5e38\n-1e39\n1\n-3.5e38\n2\nkk0\n", 0, 3, 0, 0, true},
+        Torture{"LargestFloatsArePlotted", "1\n21\n3.4028235e38\nkk4\n21\n3.4028235e38\n-3.4028235e38\nkk0\n", 0, 0,
+                0, 0, true},
+        // beyond a short at the window length
+        Torture{"BeyondAShortAtTheLength", "1\n32768\n-32769\n99999999999999999999\n-99999999999999999999\n21\n1\nkk0\n",
+                0, 4, 0, 0, true},
+        // NUL bytes at prompts and as keys
+        Torture{"NulAloneAtTheMenu", with_nul("\0\n0\n", 4), 1, 0, 0, 0, true},
+        Torture{"NulAfterTheLength", with_nul("1\n21\0\n21\n1\nkk0\n", 14), 1, 0, 0, 0, true},
+        Torture{"NulInTheCutoff", with_nul("1\n21\n1\0.5\n1\nkk0\n", 16), 1, 0, 0, 0, true},
+        Torture{"NulsAsKeys", with_nul("1\n21\n1\n\0\0" "0\n", 12), 0, 0, 0, 0, true},
+        // invalid UTF-8 at prompts and as keys
+        Torture{"InvalidUtf8AtTheMenu", "\x80\xbf\n\xe2\x82\n\xc0\xaf\n2\xff\n0\n", 4, 0, 0, 0, true},
+        Torture{"InvalidUtf8AtTheCutoffs", "3\n21\n\xe2\x82\n1\xc3\n1\n\xed\xa0\x80\n2\nkk0\n", 3, 0, 0, 0, true},
+        Torture{"InvalidUtf8AsKeys", "1\n21\n1\n\xff\xfe" "0\n", 0, 0, 0, 0, true},
+        // the input ending in the middle of a word
+        Torture{"EndInABadWord", "1\n21\n1e", 1, 0, 0, 0, false},
+        Torture{"EndInAGoodWordAtTheUpper", "3\n21\n1\n2.", 0, 0, 0, 0, false},
+        // line ends from another system
+        Torture{"CarriageReturnLineEnds", "1\r\n21\r\n1\r\nkk0\r\n", 0, 0, 0, 0, true}),
+    [](const ::testing::TestParamInfo<Torture>& i) { return std::string(i.param.name); });
+
+// ---- hostile input on a terminal ----
+
+TEST(FaultsPtyInput, AnOverlongLineIsRefusedAndTheEntryGoesOn)
+{
+    PtySession s({kFir, "--display=none"});
+    ASSERT_TRUE(s.wait_for_row(24, kMenuPrompt)) << s.screen();
+    s.send("1\r");
+    ASSERT_TRUE(s.wait_for_row(6, rtrim(kLowLength)));
+    // More than the terminal keeps of a line: it passes on what it kept, and the Enter.
+    s.send(std::string(100000, 'a') + "\r");
+    ASSERT_TRUE(s.wait_for_text(kNotANumber, 10000)) << s.screen();
+    ASSERT_TRUE(s.wait_for_text(rtrim(kLowLength), 5000));
+    s.send("21\r");
+    ASSERT_TRUE(s.wait_for_text(rtrim(kLowCutoff), 5000)) << s.screen();
+    s.send("1\r");
+    ASSERT_TRUE(s.wait_for_text(rtrim(kLowKey), 5000)) << s.screen();
+    s.send("kk");
+    ASSERT_TRUE(s.wait_for_row(24, kMenuPrompt, 10000)) << s.screen();
+    s.send("0\r");
+    auto status = s.wait_exit(5000);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(*status, 0);
+    expect_terminal_restored(s);
+}
+
+TEST(FaultsPtyInput, NulAndInvalidUtf8AtAPromptAreNotNumbers)
+{
+    PtySession s({kFir, "--display=none"});
+    ASSERT_TRUE(s.wait_for_row(24, kMenuPrompt)) << s.screen();
+    for (const std::string& word : {std::string("\0", 1), std::string("\xff\xfe"), std::string("2\x80"),
+                                    std::string("\xe2\x82"), std::string(1000 * 1000, '9')}) {
+        SCOPED_TRACE(word.size());
+        std::size_t mark = s.output().size();
+        s.send(word + "\r");
+        ASSERT_TRUE(s.wait_for_output("PLEASE TRY AGAIN", 10000, mark)) << s.screen();
+        ASSERT_TRUE(s.wait_for_output(kMenuPrompt, 5000, s.output().find("PLEASE TRY AGAIN", mark)));
+    }
+    s.send("0\r");
+    auto status = s.wait_exit(5000);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(*status, 0);
+    expect_terminal_restored(s);
+}
+
+// In a key wait each of these is one key, and ends exactly one wait: the next byte typed is not
+// taken as part of it.
+TEST(FaultsPtyInput, OddBytesAsKeysEndOneWaitEach)
+{
+    PtySession s({kFir, "--display=none"});
+    ASSERT_TRUE(s.wait_for_row(24, kMenuPrompt)) << s.screen();
+    const std::string keys[] = {std::string("\0", 1), "\xff", "\x80", "\xe2\x82", "\xc3", "\x1b"};
+    for (std::size_t i = 0; i + 1 < sizeof keys / sizeof keys[0]; i += 2) {
+        SCOPED_TRACE(i);
+        to_parameter_key(s);
+        std::size_t mark = s.output().size();
+        s.send(keys[i]);
+        ASSERT_TRUE(s.wait_for_output("\x1b[41m", 5000, mark)) << "the parameter key wait goes on";
+        ASSERT_TRUE(wait_until(s, [&] { return raw(s); }, 5000)) << "no plot key wait";
+        ASSERT_TRUE(settle(s, 100));
+        s.send(keys[i + 1]);
+        ASSERT_TRUE(s.wait_for_row(24, kMenuPrompt, 5000)) << "the plot key wait goes on:\n" << s.screen();
+    }
+    s.send("0\r");
+    auto status = s.wait_exit(5000);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(*status, 0);
+    expect_terminal_restored(s);
+}
+
+// Ctrl-D at every kind of number entry, after a plot has made the console red: status 0, a line
+// end, the colours reset.  Ctrl-D after part of a word hands that part over as the entry.
+struct PtyEnd {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> steps;  // what is typed, then the text waited for
+};
+
+void PrintTo(const PtyEnd& c, std::ostream* os) { *os << c.name; }
+
+class FaultsPtyEnd : public ::testing::TestWithParam<PtyEnd> {};
+
+TEST_P(FaultsPtyEnd, EndsWithStatus0AndTheTerminalRestored)
+{
+    const PtyEnd& e = GetParam();
+    PtySession s({kFir, "--display=none"});
+    ASSERT_TRUE(s.wait_for_row(24, kMenuPrompt)) << s.screen();
+    to_parameter_key(s);
+    std::size_t mark = s.output().size();
+    s.send("k");
+    ASSERT_TRUE(s.wait_for_output("\x1b[41m", 10000, mark));
+    s.send("k");
+    ASSERT_TRUE(s.wait_for_row(24, kMenuPrompt, 10000)) << s.screen();
+    for (const auto& [typed, wanted] : e.steps) {
+        s.send(typed);
+        ASSERT_TRUE(s.wait_for_text(rtrim(wanted))) << "typed " << typed << ":\n" << s.screen();
+    }
+    ASSERT_TRUE(settle(s, 100));
+    s.send("\x04");
+    auto status = s.wait_exit(5000);
+    ASSERT_TRUE(status.has_value()) << s.screen();
+    EXPECT_EQ(*status, 0);
+    EXPECT_EQ(s.cursor().second, 1) << "no line end after the end of the input";
+    EXPECT_EQ(s.output().find("PLEASE"), std::string::npos);
+    EXPECT_EQ(s.output().find(kFarewell), std::string::npos);
+    expect_terminal_restored(s);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryEntry, FaultsPtyEnd,
+    ::testing::Values(PtyEnd{"Menu", {}},
+                      PtyEnd{"Length", {{"1\r", kLowLength}}},
+                      PtyEnd{"Cutoff", {{"2\r", "HIGH PASS FILTER"}, {"21\r", kHighCutoff}}},
+                      PtyEnd{"Lower", {{"3\r", kBandLength}, {"21\r", kBandLower}}},
+                      PtyEnd{"Upper", {{"4\r", kRejectLength}, {"21\r", kRejectLower}, {"1\r", kRejectUpper}}},
+                      PtyEnd{"MidWordAtTheMenu", {{"4\x04", kRejectLength}}},
+                      PtyEnd{"MidWordAtTheLength", {{"1\r", kLowLength}, {"2\x04", kLowCutoff}}}),
+    [](const ::testing::TestParamInfo<PtyEnd>& i) { return std::string(i.param.name); });
+
+// ---- a stop and a continue from the shell ----
+
+TEST(FaultsJobControl, AfterCtrlZAndFgOneKeyEndsTheKeyWait)
+{
+    PtySession s({"/bin/bash", "--norc", "--noprofile", "-i"}, {{"PS1", "$ "}, {"FIR", kFir}});
+    ASSERT_TRUE(s.wait_for_output("$ ", 5000)) << s.screen();
+    s.send("\"$FIR\" --display=none\r");
+    ASSERT_TRUE(s.wait_for_text(kMenuPrompt, 5000)) << s.screen();
+    s.send("1 5 1\r");
+    ASSERT_TRUE(s.wait_for_text(rtrim(kLowKey))) << s.screen();
+    ASSERT_TRUE(wait_until(s, [&] { return raw(s); }, 5000));
+    ASSERT_TRUE(settle(s, 100));
+    std::size_t mark = s.output().size();
+    s.send("\x1a");  // Ctrl-Z
+    ASSERT_TRUE(s.wait_for_output("Stopped", 5000, mark)) << s.screen();
+    ASSERT_TRUE(s.wait_for_output("$ ", 5000, mark)) << s.screen();
+    mark = s.output().size();
+    s.send("fg\r");
+    ASSERT_TRUE(s.wait_for_output("--display=none", 5000, mark)) << s.screen();
+    ASSERT_TRUE(settle(s, 300));
+    // One key, no Enter.
+    mark = s.output().size();
+    s.send("k");
+    ASSERT_TRUE(s.wait_for_output("\x1b[41m", 5000, mark)) << "the key wait is not in raw mode after fg:\n"
+                                                           << s.screen();
+    s.send("k");
+    ASSERT_TRUE(s.wait_for_output(kMenuPrompt, 5000, mark)) << s.screen();
+    ASSERT_TRUE(settle(s, 100));
+    s.send("0\r");
+    mark = s.output().size();
+    ASSERT_TRUE(s.wait_for_output("$ ", 5000, mark)) << s.screen();
+    s.send("echo STATUS=$?; stty -a | grep -o -- ' -*icanon\\| -*echo '; exit\r");
+    auto status = s.wait_exit(5000);
+    ASSERT_TRUE(status.has_value()) << s.screen();
+    const std::string& out = s.output();
+    EXPECT_NE(out.find("STATUS=0", mark), std::string::npos) << tail(out);
+    EXPECT_NE(out.find(" icanon", mark), std::string::npos) << tail(out);
+    EXPECT_NE(out.find(" echo ", mark), std::string::npos) << tail(out);
+}
+
+}  // namespace
