@@ -19,6 +19,7 @@
 
 #include "platform/display.h"
 #include "platform/refresh_clock.h"
+#include "platform/x11_errors.h"
 
 namespace platform {
 
@@ -69,6 +70,9 @@ bool open_video(const std::string& driver, std::string& why)
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_APP_NAME, "fir");
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, driver.c_str(), SDL_HINT_OVERRIDE);
+    // Before SDL opens the display: SDL keeps the handler it finds as the one to hand errors on
+    // to, and puts it back when it quits, so these stay in force to the end of the program.
+    if (driver == "x11") install_x11_error_handlers(std::getenv("DISPLAY"));
     if (SDL_Init(SDL_INIT_VIDEO) == 0) return true;
     why = SDL_GetError();
     SDL_Quit();
