@@ -20,12 +20,6 @@ namespace {
 
 const char* const kFir = FIR_BINARY;
 
-std::string rtrim(std::string s)
-{
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}
-
 std::unique_ptr<PtySession> start_fir()
 {
     return std::make_unique<PtySession>(std::vector<std::string>{kFir, "--display=none"});

@@ -23,6 +23,7 @@
 
 #include "platform/display.h"
 #include "support/test_picture.h"
+#include "support/xvfb.h"
 
 namespace {
 
@@ -252,34 +253,8 @@ protected:
     void SetUp() override
     {
         if (access("/usr/bin/Xvfb", X_OK) != 0) GTEST_SKIP() << "Xvfb is not installed";
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        pid_ = fork();
-        ASSERT_GE(pid_, 0);
-        if (pid_ == 0) {
-            // Xvfb picks a free display number and writes it on fd 3
-            dup2(fds[1], 3);
-            int devnull = open("/dev/null", O_WRONLY);
-            dup2(devnull, 1);
-            dup2(devnull, 2);
-            execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1600x1200x24", "-nolisten", "tcp",
-                  static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        ::close(fds[1]);
-        std::string number;
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        fcntl(fds[0], F_SETFL, O_NONBLOCK);
-        while (std::chrono::steady_clock::now() < deadline && number.find('\n') == std::string::npos) {
-            char buf[16];
-            ssize_t n = read(fds[0], buf, sizeof buf);
-            if (n > 0) number.append(buf, static_cast<std::size_t>(n));
-            else if (n == 0) break;
-            else std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        ::close(fds[0]);
-        ASSERT_NE(number.find('\n'), std::string::npos) << "Xvfb did not start within 10 s";
-        display_name_ = ":" + number.substr(0, number.find('\n'));
+        ASSERT_TRUE(server_.start()) << "Xvfb did not start within 10 s";
+        display_name_ = server_.name();
         env_.set("DISPLAY", display_name_.c_str());
         env_.set("WAYLAND_DISPLAY", nullptr);
         env_.set("SDL_VIDEODRIVER", "dummy");  // must be overridden: only x11 and wayland are tried
@@ -288,10 +263,7 @@ protected:
     {
         if (display) display->close();
         display.reset();
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
+        server_.stop();
     }
     // The root window as 0xRRGGBB, grabbed with xwd and converted by netpbm (8 bits a channel).
     bool screenshot(std::vector<std::uint32_t>& image, int& width, int& height)
@@ -340,7 +312,7 @@ protected:
         }
         return true;
     }
-    pid_t pid_ = -1;
+    fir_test::XServer server_;
     std::string display_name_;
     EnvGuard env_;
     std::unique_ptr<Display> display;

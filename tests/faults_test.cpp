@@ -26,18 +26,13 @@
 #include "support/dialogue_texts.h"
 #include "support/pty_session.h"
 #include "support/x11_client.h"
+#include "support/xvfb.h"
 
 using namespace fir_test;
 
 namespace {
 
 const char* const kFir = FIR_BINARY;
-
-std::string rtrim(std::string s)
-{
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}
 
 std::size_t count(const std::string& haystack, const std::string& needle)
 {
@@ -237,57 +232,6 @@ INSTANTIATE_TEST_SUITE_P(
 const std::pair<std::string, std::string> kNoLeakCheck{"LSAN_OPTIONS", "detect_leaks=0"};
 
 // An X server of our own (Xvfb) on a free display number, stopped at the end of the test.
-class XServer {
-public:
-    // False when Xvfb is missing or did not start within 10 s.
-    bool start()
-    {
-        if (access("/usr/bin/Xvfb", X_OK) != 0) return false;
-        int fds[2];
-        if (pipe(fds) != 0) return false;
-        pid_ = fork();
-        if (pid_ < 0) return false;
-        if (pid_ == 0) {
-            dup2(fds[1], 3);  // Xvfb writes the display number it picked on fd 3
-            int devnull = open("/dev/null", O_WRONLY);
-            dup2(devnull, 1);
-            dup2(devnull, 2);
-            execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1600x1200x24", "-nolisten", "tcp",
-                  static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        fcntl(fds[0], F_SETFL, O_NONBLOCK);
-        std::string number;
-        double end = now_ms() + 10000;
-        while (now_ms() < end && number.find('\n') == std::string::npos) {
-            char buf[16];
-            ssize_t n = read(fds[0], buf, sizeof buf);
-            if (n > 0) number.append(buf, static_cast<std::size_t>(n));
-            else if (n == 0) break;
-            else usleep(20000);
-        }
-        close(fds[0]);
-        if (number.find('\n') == std::string::npos) return false;
-        name_ = ":" + number.substr(0, number.find('\n'));
-        return true;
-    }
-    void stop()
-    {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-        pid_ = -1;
-    }
-    ~XServer() { stop(); }
-    const std::string& name() const { return name_; }
-
-private:
-    pid_t pid_ = -1;
-    std::string name_;
-};
-
 // Runs a shell command with a 5 s bound; returns its standard output, and its status in `status`.
 std::string command_output(const std::string& cmd, int* status = nullptr)
 {

@@ -6,6 +6,13 @@
 
 namespace fir_test {
 
+// A text as a screen row shows it: without its trailing blanks.
+inline std::string rtrim(std::string s)
+{
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
 inline const std::string kMenuTitle = "  FINITE IMPULSE RESPONSE (FIR) FILTER DESIGN SOFTWARE  ";
 inline const std::string kMenuSubtitle = "          RECTANGULAR WINDOW DESIGN ";
 inline const std::string kMenuEntry1 = "  (1) LOW-PASS FILTER DESIGN    ...............";
