@@ -344,17 +344,11 @@ void terminal_key()
 }
 
 // One key from plain input: the next character; the end of the input counts as a key.
+// While nothing is buffered, a key in the display's window ends the wait as well.
 void stream_key()
 {
-    if (con.pos < con.buffer.size() || con.setup.input) {
-        next();
-        return;
-    }
-    for (;;) {
-        if (!wait_readable(con.fd, true)) return;
-        next();
-        return;
-    }
+    bool buffered = con.pos < con.buffer.size() || con.setup.input;
+    if (buffered || wait_readable(con.fd, true)) next();
 }
 
 void sleep_ms(int ms)
