@@ -248,11 +248,19 @@ void complain(const char* message, std::size_t reads_at_prompt)
     write_str(text);
 }
 
+// Standard output that can no longer be written (a closed pipe, a full disk) ends the run as a
+// failure: the dialogue would go on unseen.  Checked where the dialogue waits for its user.
+void check_output()
+{
+    if (!std::cout) throw std::runtime_error("cannot write to standard output");
+}
+
 template <typename T, typename Parse, typename Refuse>
 T enter(const char* prompt, Parse parse, const Refuse& refuse)
 {
     for (;;) {
         write_all(prompt, std::strlen(prompt));
+        check_output();
         std::size_t reads_at_prompt = con.reads;
         std::string word;
         read_word(word);
@@ -304,6 +312,12 @@ void raw_mode(bool on)
     tcsetattr(con.fd, TCSANOW, &t);
 }
 
+// The number of continuation bytes a UTF-8 sequence starting with `b` has.
+int continuation_bytes(int b)
+{
+    return b >= 0xf0 && b < 0xf8 ? 3 : b >= 0xe0 ? 2 : b >= 0xc0 ? 1 : 0;
+}
+
 // Reads one byte from the terminal if it comes within `ms`; -1 otherwise.
 int byte_within(int ms)
 {
@@ -333,9 +347,8 @@ void terminal_key()
                     if (c < 0 || !csi || (c >= 0x40 && c <= 0x7e)) break;
                 }
             }
-        } else if (b >= 0xc0 && b < 0xf8) {
-            int more = b >= 0xf0 ? 3 : b >= 0xe0 ? 2 : 1;
-            for (int i = 0; i < more; i++)
+        } else {
+            for (int more = continuation_bytes(b); more > 0; more--)
                 if (byte_within(30) < 0) break;
         }
         break;
@@ -344,11 +357,19 @@ void terminal_key()
 }
 
 // One key from plain input: the next character; the end of the input counts as a key.
-// While nothing is buffered, a key in the display's window ends the wait as well.
+// One key from plain input: the next character (a UTF-8 sequence is one character, as on a
+// terminal); the end of the input counts as a key.  While nothing is buffered, a key in the
+// display's window ends the wait as well.
 void stream_key()
 {
     bool buffered = con.pos < con.buffer.size() || con.setup.input;
-    if (buffered || wait_readable(con.fd, true)) next();
+    if (!buffered && !wait_readable(con.fd, true)) return;
+    int c = next();
+    for (int more = c == end_of_file ? 0 : continuation_bytes(c); more > 0; more--) {
+        int b = peek();
+        if (b == end_of_file || (b & 0xc0) != 0x80) break;
+        con.pos++;
+    }
 }
 
 void sleep_ms(int ms)

@@ -18,6 +18,7 @@ namespace {
 
 std::string plot_dir;  // empty: plots are not saved
 int plots_saved = 0;
+bool save_failed = false;
 constexpr std::size_t message_capacity = 256;  // of libpng's error messages
 
 std::string reason(int err) { return std::strerror(err); }
@@ -153,6 +154,7 @@ bool set_plot_directory(const std::string& dir, std::string& error)
     unlink(probe.c_str());
     plot_dir = dir;
     plots_saved = 0;
+    save_failed = false;
     return true;
 }
 
@@ -163,13 +165,22 @@ void save_plot(const Canvas& canvas)
     std::snprintf(name, sizeof name, "plot-%03d.png", ++plots_saved);
     std::string path = plot_dir + (plot_dir.back() == '/' ? "" : "/") + name;
     std::string error;
-    if (!write_png(canvas, path, error)) std::cerr << "fir: cannot write " << path << ": " << error << std::endl;
+    if (!write_png(canvas, path, error)) {
+        std::cerr << "fir: cannot write " << path << ": " << error << std::endl;
+        save_failed = true;
+    }
+}
+
+bool plot_save_failed()
+{
+    return save_failed;
 }
 
 void stop_saving_plots()
 {
     plot_dir.clear();
     plots_saved = 0;
+    save_failed = false;
 }
 
 }  // namespace platform

@@ -20,6 +20,9 @@ bool set_plot_directory(const std::string& dir, std::string& error);
 // Writes the next numbered plot if a directory is set; a failure is reported on standard error
 // and the dialogue goes on.
 void save_plot(const Canvas& canvas);
+// Whether a plot could not be written since the directory was set: the run then ends with the
+// status of a failure, so that a script learns that plots are missing.
+bool plot_save_failed();
 // Plots are no longer saved (the state before any set_plot_directory).
 void stop_saving_plots();
 

@@ -83,6 +83,7 @@ int run(int argc, char* argv[], void (*dialogue)())
         std::cerr << "fir: " << e.what() << "\n";
         status = 1;
     }
+    if (status == 0 && plot_save_failed()) status = 1;
     display().close();
     console_close();
     set_display(make_none_display());

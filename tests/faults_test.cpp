@@ -468,7 +468,7 @@ TEST(FaultsSavePlots, ADirectoryThatCannotBeWrittenStopsTheProgramBeforeTheMenu)
 
 // The plot directory goes away after start-up: each plot that cannot be written is reported on
 // standard error, and the dialogue goes on; when the directory is back, so are the plot files.
-TEST(FaultsSavePlots, APlotThatCannotBeWrittenIsReportedAndTheDialogueGoesOn)
+TEST(FaultsSavePlots, APlotThatCannotBeWrittenIsReportedTheDialogueGoesOnAndTheStatusIs1)
 {
     Scratch scratch;
     const std::string dir = scratch.path() + "/plots";
@@ -497,7 +497,7 @@ TEST(FaultsSavePlots, APlotThatCannotBeWrittenIsReportedAndTheDialogueGoesOn)
     s.send("0\r");
     auto status = s.wait_exit(5000);
     ASSERT_TRUE(status.has_value());
-    EXPECT_EQ(*status, 0);
+    EXPECT_EQ(*status, 1) << "plots are missing: the run ends as a failure";
     EXPECT_EQ(s.output().find("fir:"), std::string::npos) << "an error on standard output";
     std::ifstream f(err);
     std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
@@ -586,12 +586,34 @@ INSTANTIATE_TEST_SUITE_P(
         Torture{"InvalidUtf8AtTheMenu", "\x80\xbf\n\xe2\x82\n\xc0\xaf\n2\xff\n0\n", 4, 0, 0, 0, true},
         Torture{"InvalidUtf8AtTheCutoffs", "3\n21\n\xe2\x82\n1\xc3\n1\n\xed\xa0\x80\n2\nkk0\n", 3, 0, 0, 0, true},
         Torture{"InvalidUtf8AsKeys", "1\n21\n1\n\xff\xfe" "0\n", 0, 0, 0, 0, true},
+        // a UTF-8 character is one key, as on a terminal; a sequence cut short ends at the next byte
+        Torture{"MultiByteCharactersAsKeys", "1\n21\n1\n\xc3\xa9\xe2\x82\xac" "0\n", 0, 0, 0, 0, true},
+        Torture{"TruncatedSequenceAsAKey", "1\n21\n1\n\xe2\x82k0\n", 0, 0, 0, 0, true},
         // the input ending in the middle of a word
         Torture{"EndInABadWord", "1\n21\n1e", 1, 0, 0, 0, false},
         Torture{"EndInAGoodWordAtTheUpper", "3\n21\n1\n2.", 0, 0, 0, 0, false},
         // line ends from another system
         Torture{"CarriageReturnLineEnds", "1\r\n21\r\n1\r\nkk0\r\n", 0, 0, 0, 0, true}),
     [](const ::testing::TestParamInfo<Torture>& i) { return std::string(i.param.name); });
+
+// Standard output closed under a dialogue that would go on for ever (choice 7 again and again):
+// the program notices, says so and ends as a failure, instead of looping unseen.
+TEST(FaultsPipeOutput, AClosedStandardOutputEndsTheRunWithStatus1)
+{
+    char dir[] = "/tmp/fir-closed-stdout-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string err = std::string(dir) + "/err";
+    // The status printed is that of the program's own stage of the pipeline (through timeout,
+    // which says 124 if it had to stop a program that went on).
+    std::string status = command_output("bash -c 'yes 7 | timeout 4 " + std::string(kFir) + " --display=none 2>" +
+                                        err + " | head -c 10 >/dev/null; echo ${PIPESTATUS[1]}'");
+    EXPECT_EQ(status, "1\n");
+    std::ifstream f(err);
+    std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "fir: cannot write to standard output\n");
+    std::remove(err.c_str());
+    rmdir(dir);
+}
 
 // ---- hostile input on a terminal ----
 

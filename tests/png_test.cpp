@@ -194,10 +194,12 @@ TEST(PlotDirectory, AFailedSaveIsReportedAndTheRunGoesOn)
     std::string error;
     ASSERT_TRUE(platform::set_plot_directory(plots, error)) << error;
     ASSERT_EQ(rmdir(plots.c_str()), 0);
+    EXPECT_FALSE(platform::plot_save_failed());
     testing::internal::CaptureStderr();
     platform::save_plot(Canvas());
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "fir: cannot write " + plots + "/plot-001.png: No such file or directory\n");
+    EXPECT_TRUE(platform::plot_save_failed()) << "the run is to end as a failure";
     ASSERT_EQ(mkdir(plots.c_str(), 0755), 0);
     platform::save_plot(Canvas());
     Decoded d;
