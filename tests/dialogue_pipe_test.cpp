@@ -9,6 +9,7 @@
 
 #include "support/dialogue_texts.h"
 #include "support/pty_session.h"
+#include "support/transcript.h"
 
 using namespace fir_test;
 
@@ -38,27 +39,6 @@ std::string band_screen(const std::string& title, const std::string& length, con
 {
     return "\f" + kHeader + "\n\n" + title + "\n\n\n\n" + length + "\n\n\n" + lower + "\n\n\n" + upper +
            "\n\n\n\n\n" + kKey;
-}
-
-std::size_t count(const std::string& haystack, const std::string& needle)
-{
-    std::size_t n = 0;
-    for (std::size_t at = haystack.find(needle); at != std::string::npos; at = haystack.find(needle, at + 1)) n++;
-    return n;
-}
-
-// Shows control characters, so that a failing transcript can be read.
-std::string visible(const std::string& s)
-{
-    std::string v;
-    for (unsigned char c : s) {
-        if (c == '\n') v += "\\n\n";
-        else if (c == '\f') v += "\\f";
-        else if (c == '\t') v += "\\t";
-        else if (c < 0x20 || c >= 0x7f) v += "\\x" + std::string(1, "0123456789abcdef"[c >> 4]) + "0123456789abcdef"[c & 15];
-        else v += static_cast<char>(c);
-    }
-    return v;
 }
 
 }  // namespace

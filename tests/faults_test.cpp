@@ -25,6 +25,7 @@
 
 #include "support/dialogue_texts.h"
 #include "support/pty_session.h"
+#include "support/transcript.h"
 #include "support/x11_client.h"
 #include "support/xvfb.h"
 
@@ -33,28 +34,6 @@ using namespace fir_test;
 namespace {
 
 const char* const kFir = FIR_BINARY;
-
-std::size_t count(const std::string& haystack, const std::string& needle)
-{
-    std::size_t n = 0;
-    for (std::size_t at = haystack.find(needle); at != std::string::npos; at = haystack.find(needle, at + 1)) n++;
-    return n;
-}
-
-// The end of `s`, control characters shown, for failure messages.
-std::string tail(const std::string& s, std::size_t n = 300)
-{
-    std::string t = s.size() > n ? s.substr(s.size() - n) : s;
-    std::string v;
-    for (unsigned char c : t) {
-        if (c == '\x1b') v += "\\e";
-        else if (c == '\n') v += "\\n";
-        else if (c == '\r') v += "\\r";
-        else if (c < 0x20 || c >= 0x7f) v += "\\x" + std::string(1, "0123456789abcdef"[c >> 4]) + "0123456789abcdef"[c & 15];
-        else v += static_cast<char>(c);
-    }
-    return v;
-}
 
 // Polls `done` while reading the program's output, for conditions that output alone does not
 // announce (the terminal's modes, a window on the X server).
