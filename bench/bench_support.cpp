@@ -53,15 +53,11 @@ void run_plot(Kind kind, short n)
 {
     static float q[200], r[200], x[200];
     static NullBuffer null_buffer;
-    static bool display_set = false;
-    if (!display_set) {
-        platform::set_display(platform::make_none_display());
-        display_set = true;
-    }
     std::istringstream empty;
     platform::ConsoleSetup setup;
     setup.input = &empty;
-    platform::console_open(setup);
+    platform::console_open(setup, nullptr);
+    platform::connect_graphics(nullptr, nullptr);
     std::streambuf* saved = std::cout.rdbuf(&null_buffer);
     switch (kind) {
     case Kind::lowpass: lpfrec(pi, 0, n, 1.0f, q, x, r); break;

@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "bench/bench_support.h"
-#include "platform/display.h"
+#include "platform/display_backends.h"
 #include "platform/graphics.h"
 #include "platform/png_writer.h"
 
@@ -85,7 +85,10 @@ void terminal_symbols(benchmark::State& state)
     });
 
     std::string why;
-    std::unique_ptr<platform::Display> d = platform::make_terminal_display(false, why);
+    platform::TerminalOptions options;
+    options.pixels_allowed = false;
+    std::unique_ptr<platform::Display> d =
+        platform::make_terminal_display(platform::actual_environment(), options, why);
     bool opened = d != nullptr;
     if (opened) {
         for (auto _ : state) {

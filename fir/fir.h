@@ -6,6 +6,7 @@
 
 #include "platform/console.h"
 #include "platform/graphics.h"
+#include "platform/key_wait.h"
 
 using std::cout;
 using std::endl;

@@ -4,6 +4,7 @@
 //
 // Every stored real is single precision; expressions are evaluated in double and rounded where
 // they are stored.  The single-precision locals lc, j and y round the numerators on purpose.
+// Each design hands its values on with its plot (plot_design), for the files that save them.
 #include <cmath>
 
 #include "fir/fir.h"
@@ -63,6 +64,7 @@ void lpfrec(float pi, short b, short n, float u, float* q, float* x, float* r)
     k1 = n / 2 - 1;
     k2 = (n - 3) / 2;
     s = peak(pi, n, k, k1, k2, x);
+    platform::plot_design({"low-pass", false, n, u, 0, s, x});
     lpfrecgraph(n, k, k1, k2, s, u, x);
 }
 
@@ -92,6 +94,7 @@ void hpfrec(float pi, short b, short n, float u, float* q, float* x, float* r)
     k1 = n / 2 - 1;
     k2 = (n - 3) / 2;
     s = peak(pi, n, k, k1, k2, x);
+    platform::plot_design({"high-pass", false, n, u, 0, s, x});
     hpfrecgraph(n, k, k1, k2, s, u, x);
 }
 
@@ -121,6 +124,7 @@ void bpfrec(float pi, short b, short n, float l, float u, float* q, float* x, fl
     k1 = n / 2 - 1;
     k2 = (n - 3) / 2;
     s = peak(pi, n, k, k1, k2, x);
+    platform::plot_design({"band-pass", true, n, u, l, s, x});
     bpfrecgraph(n, k, k1, k2, s, u, x);
 }
 
@@ -148,5 +152,6 @@ void brfrec(float pi, short b, short n, float l, float u, float* q, float* x, fl
     k1 = n / 2 - 1;
     k2 = (n - 3) / 2;
     s = peak(pi, n, k, k1, k2, x);
+    platform::plot_design({"band-reject", true, n, u, l, s, x});
     brfrecgraph(n, k, k1, k2, s, u, x);
 }

@@ -111,9 +111,11 @@ void line(int mx, int my)
 
 // k2: last index of the sum; k: centre index; s: peak amplitude, the reference of the gain
 // (0 when the amplitude is nowhere positive: then no trace is drawn); u: cutoff as typed.
+// Every frequency of the drawing pass is handed on with its amplitude (plot_response), for the
+// response file, also when nothing is drawn.
 void odd(int mx, int my, float pi, short k2, short k, float s, float u, float* x)
 {
-    float z, l3, k3, p9, p, u1;
+    float z, l3, l4, k3, p9, p, u1;
     int row;
     k3 = 0;
     p9 = 0;  // when no grid gain reaches a whole-number magnitude of 1, every point is on the 0 level
@@ -128,8 +130,12 @@ void odd(int mx, int my, float pi, short k2, short k, float s, float u, float* x
                 p9 = -(290.0 / k3);
             }
         }
-        for (z = 0; z <= pi; z = z + 0.0005) {
-            l3 = gain(oddsum(z, k2, k, x), s);
+    }
+    for (z = 0; z <= pi; z = z + 0.0005) {
+        l4 = oddsum(z, k2, k, x);
+        platform::plot_response(z, l4);
+        if (s > 0) {
+            l3 = gain(l4, s);
             p = z / static_cast<double>(pi);
             u1 = static_cast<double>(u) * p;
             row = trunc16(my / 2 - static_cast<double>(l3) * p9 - 197);
@@ -145,7 +151,7 @@ void odd(int mx, int my, float pi, short k2, short k, float s, float u, float* x
 // k1: last index of the sum; the drawing pass steps by 0.0004, the grid of the peak search.
 void even(int mx, int my, float pi, short k1, short k, float s, float u, float* x)
 {
-    float z, l3, k3, p9, p, u1;
+    float z, l3, l4, k3, p9, p, u1;
     int row;
     k3 = 0;
     p9 = 0;  // when no grid gain reaches a whole-number magnitude of 1, every point is on the 0 level
@@ -160,8 +166,12 @@ void even(int mx, int my, float pi, short k1, short k, float s, float u, float* 
                 p9 = -(290.0 / k3);
             }
         }
-        for (z = 0; z <= pi; z = z + 0.0004) {
-            l3 = gain(evensum(z, k1, k, x), s);
+    }
+    for (z = 0; z <= pi; z = z + 0.0004) {
+        l4 = evensum(z, k1, k, x);
+        platform::plot_response(z, l4);
+        if (s > 0) {
+            l3 = gain(l4, s);
             p = z / static_cast<double>(pi);
             u1 = static_cast<double>(u) * p;
             row = trunc16(my / 2 - static_cast<double>(l3) * p9 - 197);

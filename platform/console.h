@@ -1,25 +1,28 @@
-// console: the text console of the dialogue, in the classic console library's names
-// (clrscr, getch, delay, textbackground), and the checked number entries.
-//
-// On a terminal, entries use the terminal's own line editing and echo, and getch reads one new
-// key in raw mode, leaving what earlier entries typed ahead for later entries.  On plain streams
-// a key is the next character of the input, the blanks and line end that directly follow a
-// number belong to its entry, and the end of the input counts as a key.
-// Output goes to std::cout and is flushed after every write.
+// console: the text console of the dialogue, in the classic console library's names (clrscr,
+// delay, textbackground), and its checked number entries.  It is made of the keyboard (input
+// queue, entries' words, keys), the entry rules (entry_parsing) and the screen; the key wait of
+// getch is in key_wait.h.
 #pragma once
 
 #include <cstddef>
 #include <functional>
 #include <istream>
-#include <stdexcept>
+
+#include "platform/entry_parsing.h"
+#include "platform/environment.h"
+#include "platform/keyboard.h"
 
 namespace platform {
+
+class Pump;
 
 struct ConsoleSetup {
     // Input: file descriptor 0 unless `input` is given (tests, the fuzzer).
     std::istream* input = nullptr;
     bool input_is_terminal = false;   // ignored for an injected input (never a terminal)
-    bool output_is_terminal = false;  // escape sequences only when true
+    bool input_closed = false;        // fd 0 was closed at start: the input has ended
+    bool output_is_terminal = false;  // clears and colours as escape sequences only when true
+    bool escapes = true;              // the terminal takes escape sequences (not TERM=dumb)
     // After this many key waits the input counts as ended (0: no limit).  Bounds a fuzz run.
     std::size_t max_keys = 0;
     // delay() returns at once instead of pausing (the fuzzer: the farewell's pause would
@@ -27,36 +30,28 @@ struct ConsoleSetup {
     bool no_pause = false;
 };
 
-// The end of the input at a number entry: the dialogue ends (exit status 0).
-struct end_of_input : std::runtime_error {
-    end_of_input() : std::runtime_error("end of input") {}
-};
-
-void console_open(const ConsoleSetup& setup);
+// `pump`: what the console's waits keep answering (the display); may be null.
+void console_open(const ConsoleSetup& setup, Pump* pump);
 // Restores the terminal's modes and colours.  Safe to call more than once.
 void console_close();
-// Async-signal-safe part of console_close, for the signal handlers.
-void console_emergency_restore();
 
 // Writes the prompt and reads a whole number of type short.  When the typed word is not a
 // number or does not fit, or `refuse` returns a message for it, that message (or the
 // standard one) stands on a line of its own and the prompt is written again.
-// Throws end_of_input at the end of the input.
+// Throws end_of_input at the end of the input, input_failed when it cannot be read, and
+// std::runtime_error when standard output can no longer be written.
 using RefuseShort = std::function<const char*(short)>;
 using RefuseFloat = std::function<const char*(float)>;
 short enterint(const char* prompt, const RefuseShort& refuse = nullptr);
 float enterfloat(const char* prompt, const RefuseFloat& refuse = nullptr);
 
-// The message for a word that is not a number of the asked type, or does not fit it.
-extern const char* const not_a_number_message;
-extern const char* const out_of_range_message;
+// The console's own key wait: one new key (see keyboard.h).
+void console_key_wait();
 
 }  // namespace platform
 
 // Clears the text screen with the colours in force (on plain output: a form feed).
 void clrscr();
-// Waits for one new key, without echo; the key is discarded.
-int getch();
 // Pauses for the given number of milliseconds.
 void delay(unsigned milliseconds);
 // Sets the background of the console's text colours (4: red) for what follows, clears included.

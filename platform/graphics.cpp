@@ -13,9 +13,7 @@
 #include <climits>
 #include <cstdint>
 
-#include "platform/display.h"
 #include "platform/fonts.h"
-#include "platform/png_writer.h"
 #include "platform/raster.h"
 
 namespace platform {
@@ -33,27 +31,55 @@ struct State {
 
 Canvas the_screen;
 State state;
-bool open_plot = false;
+
+// The plot in progress and where it goes.
+struct PlotState {
+    Outputs* outputs = nullptr;
+    KeySource* keys = nullptr;
+    bool open = false;
+    int plots = 0;  // plots begun in this run
+    Plot plot;
+};
+PlotState run;
 
 int clamp16(int v) { return std::min(std::max(v, -32768), 32767); }
 
-void changed() { display().canvas_changed(the_screen); }
+void changed()
+{
+    if (run.outputs) run.outputs->canvas_changed(the_screen);
+}
 
 }  // namespace
 
 Canvas& screen() { return the_screen; }
-bool plot_open() { return open_plot; }
 
-void plot_complete()
+void connect_graphics(Outputs* outputs, KeySource* keys)
 {
-    display().show(the_screen);
-    save_plot(the_screen);
+    run = PlotState{};
+    run.outputs = outputs;
+    run.keys = keys;
 }
 
-void plot_dismissed()
+void plot_design(const Design& design)
 {
-    open_plot = false;
-    display().plot_ends();
+    run.plot.design = design;
+}
+
+void plot_response(float z, float a)
+{
+    run.plot.response.push_back({z, a});
+}
+
+bool plot_open() { return run.open; }
+
+void plot_key_wait()
+{
+    run.plot.number = run.plots;
+    run.plot.canvas = &the_screen;
+    if (run.outputs) run.outputs->plot_complete(run.plot);
+    if (run.keys) run.keys->wait_key();
+    run.open = false;
+    if (run.outputs) run.outputs->plot_ends();
 }
 
 }  // namespace platform
@@ -63,10 +89,14 @@ using platform::the_screen;
 
 void initgraph(int*, int*, const char*)
 {
+    using platform::run;
     the_screen.clear(0);
     state = platform::State{};
-    platform::open_plot = true;
-    platform::display().plot_begins(the_screen);
+    run.open = true;
+    run.plots++;
+    run.plot.response.clear();
+    run.plot.response.reserve(7855);
+    if (run.outputs) run.outputs->plot_begins(the_screen);
 }
 
 int getmaxx() { return platform::canvas_width - 1; }

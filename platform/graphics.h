@@ -1,11 +1,14 @@
 // graphics: the drawing calls the response plot makes, in the classic graphics library's names,
-// over one process-wide 640 x 480 canvas.  Every call draws at once into the canvas and lets the
-// display show it as it grows; the plot never checks a result, so nothing here fails.
+// over one process-wide 640 x 480 canvas, and the plot's life: initgraph begins it, every call
+// draws at once into the canvas and tells the run's outputs (so the display shows it as it
+// grows), and its key wait hands the complete plot with its design to the outputs, then waits
+// for one key.  The plot never checks a result, so nothing here fails.
 // Coordinates are clamped into 16 bits (-32768 to 32767), then clipped pixel by pixel at the
 // canvas edges; colours are taken modulo 16.
 #pragma once
 
 #include "platform/canvas.h"
+#include "platform/outputs.h"
 
 // Line styles and fonts the plot asks for.
 enum { SOLID_LINE = 0, DASHED_LINE = 3 };
@@ -35,11 +38,27 @@ namespace platform {
 // The canvas behind the calls above.
 Canvas& screen();
 
+// What a plot's key wait waits on: one key from the terminal, or the display's end of the wait
+// (a key in the window, the window closed).
+class KeySource {
+public:
+    virtual ~KeySource() = default;
+    virtual void wait_key() = 0;
+};
+
+// Where plots go and where their keys come from, for the rest of the run (null: nowhere, and a
+// plot's key wait returns at once).
+void connect_graphics(Outputs* outputs, KeySource* keys);
+
+// The design whose plot follows, handed to the outputs with the complete plot.
+void plot_design(const Design& design);
+// One frequency of the plot's drawing pass: z and the amplitude A(z) there.
+void plot_response(float z, float a);
+
 // Whether a plot has been opened by initgraph and not yet ended by its key wait.
 bool plot_open();
-// The plot is complete: show it whole, write it to the plot directory if one is set.
-void plot_complete();
-// The plot's key has been pressed: the display may return to text.
-void plot_dismissed();
+// The plot's key wait: the complete plot goes to the outputs, one key is waited for, and the
+// outputs learn that the plot has ended.
+void plot_key_wait();
 
 }  // namespace platform

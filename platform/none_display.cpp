@@ -1,6 +1,6 @@
 // none_display: the display that shows nothing.  Plots are still drawn into the canvas (and
 // saved when asked); their key waits are the console's alone.
-#include "platform/display.h"
+#include "platform/display_backends.h"
 
 namespace platform {
 
@@ -8,10 +8,7 @@ namespace {
 
 class NoneDisplay : public Display {
 public:
-    void plot_begins(const Canvas&) override {}
-    void canvas_changed(const Canvas&) override {}
     void show(const Canvas&) override {}
-    void plot_ends() override {}
     const char* name() const override { return "none"; }
 };
 

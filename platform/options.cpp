@@ -5,6 +5,9 @@
 
 namespace platform {
 
+const char* const usage_line =
+    "Usage: fir [--display=auto|window|terminal|none] [--save-plots=DIR] [--help] [--version]";
+
 const char* const usage_text =
     "Usage: fir [--display=auto|window|terminal|none] [--save-plots=DIR] [--help] [--version]\n"
     "Design FIR filters by the window method with a rectangular window and plot their\n"

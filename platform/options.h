@@ -18,6 +18,7 @@ struct Options {
 // Parses argv.  Returns false with a one-line reason in `error` for anything it does not know.
 bool parse_options(int argc, const char* const* argv, Options& options, std::string& error);
 
+extern const char* const usage_line;  // "Usage: fir [...]", for a bad command line
 extern const char* const usage_text;  // the whole --help text
 const char* version_text();           // "fir 1.0.0"
 

@@ -1,40 +1,55 @@
-// program: one run of fir.  Reads the command line, prepares the plot directory and the
-// display, sets up the console and the signal handlers, runs the dialogue, and restores the
-// terminal on every way out: the farewell, the end of the input, a signal, a failure.
+// program: one run of fir.  Reads the command line, builds the run's outputs (the display and the
+// files asked for), opens the console, runs the dialogue, and leaves the terminal as it was found
+// on every way out: the farewell, the end of the input, a failure (signals: see restorer.h).
 #include "platform/program.h"
 
-#include <signal.h>
-#include <unistd.h>
-
-#include <cstdio>
 #include <exception>
 #include <iostream>
+#include <memory>
 #include <string>
 
 #include "platform/console.h"
 #include "platform/display.h"
+#include "platform/environment.h"
+#include "platform/graphics.h"
+#include "platform/messages.h"
 #include "platform/options.h"
-#include "platform/png_writer.h"
+#include "platform/outputs.h"
+#include "platform/plot_files.h"
+#include "platform/restorer.h"
 
 namespace platform {
 
 namespace {
 
-// Undo what the program did to the terminal, then die of the same signal.
-void on_fatal_signal(int sig)
-{
-    display().emergency_restore();
-    console_emergency_restore();
-    signal(sig, SIG_DFL);
-    raise(sig);
-}
+// A plot's key: one from the console, whose waits pump the display.
+class ConsoleKeys : public KeySource {
+public:
+    void wait_key() override { console_key_wait(); }
+};
 
-void install_signal_handlers()
+// The outputs asked for on the command line, the display first.  Returns 2 (with the reason on
+// standard error) when one cannot be used.
+int build_outputs(const Options& options, const Environment& env, Outputs& outputs, Display*& display)
 {
-    struct sigaction sa {};
-    sa.sa_handler = on_fatal_signal;
-    sigemptyset(&sa.sa_mask);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaction(sig, &sa, nullptr);
+    std::string error;
+    std::unique_ptr<Output> plots;
+    if (!options.save_dir.empty()) {
+        plots = make_plot_files(options.save_dir, error);
+        if (!plots) {
+            std::cerr << "fir: cannot save plots in '" << options.save_dir << "': " << error << "\n";
+            return 2;
+        }
+    }
+    std::unique_ptr<Display> d = open_display(options.display, env, error);
+    if (!d) {
+        std::cerr << "fir: " << error << "\n";
+        return 2;
+    }
+    display = d.get();
+    outputs.add(std::move(d));
+    if (plots) outputs.add(std::move(plots));
+    return 0;
 }
 
 }  // namespace
@@ -44,8 +59,7 @@ int run(int argc, char* argv[], void (*dialogue)())
     Options options;
     std::string error;
     if (!parse_options(argc, argv, options, error)) {
-        std::cerr << "fir: " << error << "\n"
-                  << "Usage: fir [--display=auto|window|terminal|none] [--save-plots=DIR] [--help] [--version]\n";
+        std::cerr << "fir: " << error << "\n" << usage_line << "\n";
         return 2;
     }
     if (options.help) {
@@ -56,23 +70,21 @@ int run(int argc, char* argv[], void (*dialogue)())
         std::cout << version_text() << "\n";
         return 0;
     }
-    if (!options.save_dir.empty() && !set_plot_directory(options.save_dir, error)) {
-        std::cerr << "fir: cannot save plots in '" << options.save_dir << "': " << error << "\n";
-        return 2;
-    }
-    std::unique_ptr<Display> d = open_display(options.display, error);
-    if (!d) {
-        std::cerr << "fir: " << error << "\n";
-        return 2;
-    }
-    set_display(std::move(d));
+    Environment env = actual_environment();
+    reset_messages();
+    Outputs outputs;
+    Display* display = nullptr;
+    if (int status = build_outputs(options, env, outputs, display)) return status;
 
-    install_signal_handlers();
-    signal(SIGPIPE, SIG_IGN);
+    restorer::install();
     ConsoleSetup setup;
-    setup.input_is_terminal = isatty(0);
-    setup.output_is_terminal = isatty(1);
-    console_open(setup);
+    setup.input_is_terminal = env.stdin_is_terminal;
+    setup.output_is_terminal = env.stdout_is_terminal;
+    const char* term = env.get("TERM");
+    setup.escapes = !(term && std::string(term) == "dumb");
+    console_open(setup, display);
+    ConsoleKeys keys;
+    connect_graphics(&outputs, &keys);
 
     int status = 0;
     try {
@@ -83,10 +95,11 @@ int run(int argc, char* argv[], void (*dialogue)())
         std::cerr << "fir: " << e.what() << "\n";
         status = 1;
     }
-    if (status == 0 && plot_save_failed()) status = 1;
-    display().close();
+    if (status == 0 && run_failed()) status = 1;
+    connect_graphics(nullptr, nullptr);
+    outputs.close();
     console_close();
-    set_display(make_none_display());
+    outputs.clear();
     return status;
 }
 

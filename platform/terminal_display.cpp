@@ -18,32 +18,26 @@
 #include <string>
 #include <vector>
 
-#include "platform/display.h"
+#include "platform/display_backends.h"
+#include "platform/messages.h"
 #include "platform/refresh_clock.h"
-
-extern char** environ;
+#include "platform/restorer.h"
 
 namespace platform {
 
 namespace {
 
 const char* const enter_sequence = "\x1b[?1049h\x1b[?25l\x1b[0m\x1b[2J\x1b[H";
+// What sets the plot's screen again after a stop (its picture is redrawn after it).
+const char redo_sequence[] = "\x1b[?1049h\x1b[?25l";
 const char restore_sequence[] = "\x1b[0m\x1b[?1049l\x1b[?25h";
 // kitty keeps images in memory until told to drop them
 const char kitty_delete[] = "\x1b_Ga=d,d=A\x1b\\";
 const char kitty_restore_sequence[] = "\x1b_Ga=d,d=A\x1b\\\x1b[0m\x1b[?1049l\x1b[?25h";
 
-ChafaTermInfo* detect_term_info(char** envp)
+ChafaTermInfo* detect_term_info(const Environment& env)
 {
-    return chafa_term_db_detect(chafa_term_db_get_default(), envp ? envp : environ);
-}
-
-const char* env_value(char** envp, const char* name)
-{
-    std::size_t n = std::strlen(name);
-    for (char** e = envp ? envp : environ; e && *e; e++)
-        if (std::strncmp(*e, name, n) == 0 && (*e)[n] == '=') return *e + n + 1;
-    return nullptr;
+    return chafa_term_db_detect(chafa_term_db_get_default(), env.envp());
 }
 
 // What `info` can draw; `term` is TERM.
@@ -168,7 +162,7 @@ public:
     TerminalDisplay(const TerminalOptions& options, ChafaTermInfo* info, TerminalGraphics graphics)
         : options_(options), info_(info), graphics_(graphics),
           // symbols are cheap to draw; pixel images are big and the terminal must decode them
-          clock_(graphics == TerminalGraphics::symbols ? 33333 : 100000)
+          clock_(graphics == TerminalGraphics::symbols ? 33333 : 100000), out_(std::cout.rdbuf())
     {
     }
     ~TerminalDisplay() override
@@ -183,7 +177,9 @@ public:
         source_ = &canvas;
         if (!inside_) {
             write(enter_sequence);
-            inside_ = 1;
+            inside_ = true;
+            restorer::set_layer(restorer::plot_screen, undo_sequence(), redo_sequence);
+            hold_messages(true);
         }
         draw(canvas);
     }
@@ -203,30 +199,37 @@ public:
         write("\x1b[0m\x1b[2J");
         draw(*source_);
     }
-    void close() override { leave(); }
-    void emergency_restore() override
+    bool resumed() override
     {
-        if (!inside_) return;
-        ssize_t ignored = graphics_ == TerminalGraphics::kitty
-                              ? ::write(1, kitty_restore_sequence, sizeof kitty_restore_sequence - 1)
-                              : ::write(1, restore_sequence, sizeof restore_sequence - 1);
-        (void)ignored;
-        inside_ = 0;
+        if (!inside_ || !source_) return false;
+        write("\x1b[0m\x1b[2J");
+        draw(*source_);
+        return true;
     }
+    void close() override { leave(); }
     const char* name() const override { return terminal_graphics_name(graphics_); }
 
 private:
+    const char* undo_sequence() const
+    {
+        return graphics_ == TerminalGraphics::kitty ? kitty_restore_sequence : restore_sequence;
+    }
+
+    // To standard output's own buffer as it was when the display was made, past the console's
+    // record of the text screen.
     void write(const std::string& s)
     {
-        std::cout.write(s.data(), static_cast<std::streamsize>(s.size()));
-        std::cout.flush();
+        out_.write(s.data(), static_cast<std::streamsize>(s.size()));
+        out_.flush();
     }
 
     void leave()
     {
         if (!inside_) return;
-        write(graphics_ == TerminalGraphics::kitty ? kitty_restore_sequence : restore_sequence);
-        inside_ = 0;
+        write(undo_sequence());
+        inside_ = false;
+        restorer::clear_layer(restorer::plot_screen);
+        hold_messages(false);
     }
 
     // The terminal's size in cells and pixels.
@@ -328,7 +331,8 @@ private:
     ChafaTermInfo* info_;
     TerminalGraphics graphics_;
     RefreshClock clock_;
-    volatile sig_atomic_t inside_ = 0;  // in the alternate screen; read by emergency_restore
+    std::ostream out_;
+    bool inside_ = false;  // in the alternate screen
     const Canvas* source_ = nullptr;
     ChafaCanvas* canvas_ = nullptr;
     Layout layout_;
@@ -350,29 +354,22 @@ const char* terminal_graphics_name(TerminalGraphics g)
     return "none";
 }
 
-TerminalGraphics detect_terminal_graphics(char** envp)
+TerminalGraphics terminal_graphics(const Environment& env)
 {
-    ChafaTermInfo* info = detect_term_info(envp);
-    TerminalGraphics g = graphics_of(info, env_value(envp, "TERM"), true);
+    ChafaTermInfo* info = detect_term_info(env);
+    TerminalGraphics g = graphics_of(info, env.get("TERM"), true);
     chafa_term_info_unref(info);
     return g;
 }
 
-bool terminal_has_pixel_graphics()
+std::unique_ptr<Display> make_terminal_display(const Environment& env, const TerminalOptions& options, std::string& why)
 {
-    if (!isatty(1)) return false;
-    TerminalGraphics g = detect_terminal_graphics(nullptr);
-    return g == TerminalGraphics::kitty || g == TerminalGraphics::sixel || g == TerminalGraphics::iterm2;
-}
-
-std::unique_ptr<Display> make_terminal_display(const TerminalOptions& options, std::string& why)
-{
-    if (!options.assume_terminal && !isatty(1)) {
+    if (!env.stdout_is_terminal) {
         why = "cannot show plots in the terminal: standard output is not a terminal";
         return nullptr;
     }
-    ChafaTermInfo* info = detect_term_info(options.envp);
-    const char* term = env_value(options.envp, "TERM");
+    ChafaTermInfo* info = detect_term_info(env);
+    const char* term = env.get("TERM");
     TerminalGraphics g = graphics_of(info, term, options.pixels_allowed);
     if (g == TerminalGraphics::none) {
         chafa_term_info_unref(info);
@@ -380,13 +377,6 @@ std::unique_ptr<Display> make_terminal_display(const TerminalOptions& options, s
         return nullptr;
     }
     return std::make_unique<TerminalDisplay>(options, info, g);
-}
-
-std::unique_ptr<Display> make_terminal_display(bool pixels_allowed, std::string& why)
-{
-    TerminalOptions options;
-    options.pixels_allowed = pixels_allowed;
-    return make_terminal_display(options, why);
 }
 
 }  // namespace platform

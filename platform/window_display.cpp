@@ -17,7 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/display.h"
+#include "platform/display_backends.h"
 #include "platform/refresh_clock.h"
 #include "platform/x11_errors.h"
 
@@ -63,7 +63,7 @@ bool x_server_reachable(const char* display, int ms)
 
 // Opens SDL's video with `driver` (overriding SDL_VIDEODRIVER from the environment, so that
 // only the drivers chosen here are ever tried).  Returns SDL's reason otherwise.
-bool open_video(const std::string& driver, std::string& why)
+bool open_video(const std::string& driver, const char* x_display, std::string& why)
 {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // the program handles its own signals
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
@@ -72,7 +72,7 @@ bool open_video(const std::string& driver, std::string& why)
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, driver.c_str(), SDL_HINT_OVERRIDE);
     // Before SDL opens the display: SDL keeps the handler it finds as the one to hand errors on
     // to, and puts it back when it quits, so these stay in force to the end of the program.
-    if (driver == "x11") install_x11_error_handlers(std::getenv("DISPLAY"));
+    if (driver == "x11") install_x11_error_handlers(x_display);
     if (SDL_Init(SDL_INIT_VIDEO) == 0) return true;
     why = SDL_GetError();
     SDL_Quit();
@@ -93,7 +93,7 @@ bool is_modifier(SDL_Keycode k)
 
 class WindowDisplay : public Display {
 public:
-    explicit WindowDisplay(const WindowOptions& options) : options_(options), clock_(16667)
+    WindowDisplay(const Environment& env, const WindowOptions& options) : env_(env), options_(options), clock_(16667)
     {
         for (int i = 0; i < 16; i++)
             argb_[i] = 0xFF000000u | static_cast<std::uint32_t>(palette[i].r) << 16 |
@@ -142,8 +142,8 @@ public:
         for (const std::string& d : options_.drivers) tries.emplace_back(d, "SDL's " + d + " driver");
         std::string reasons;
         if (options_.drivers.empty()) {
-            const char* x = std::getenv("DISPLAY");
-            const char* wayland = std::getenv("WAYLAND_DISPLAY");
+            const char* x = env_.get("DISPLAY");
+            const char* wayland = env_.get("WAYLAND_DISPLAY");
             if (x && *x) {
                 if (x_server_reachable(x, 1500))
                     tries.emplace_back("x11", std::string("the X display ") + x);
@@ -156,7 +156,7 @@ public:
         }
         for (const auto& t : tries) {
             std::string failure;
-            if (open_video(t.first, failure)) {
+            if (open_video(t.first, env_.get("DISPLAY"), failure)) {
                 video_open_ = true;
                 return true;
             }
@@ -295,6 +295,7 @@ private:
         return ended;
     }
 
+    Environment env_;
     WindowOptions options_;
     RefreshClock clock_;
     std::array<std::uint32_t, 16> argb_;
@@ -308,16 +309,11 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Display> make_window_display(const WindowOptions& options, std::string& why)
+std::unique_ptr<Display> make_window_display(const Environment& env, const WindowOptions& options, std::string& why)
 {
-    auto d = std::make_unique<WindowDisplay>(options);
+    auto d = std::make_unique<WindowDisplay>(env, options);
     if (!d->open(why)) return nullptr;
     return d;
-}
-
-std::unique_ptr<Display> make_window_display(std::string& why)
-{
-    return make_window_display(WindowOptions{}, why);
 }
 
 bool read_window(Display& d, std::vector<std::uint32_t>& pixels, int& width, int& height)

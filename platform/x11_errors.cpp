@@ -8,8 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/console.h"
-#include "platform/display.h"
+#include "platform/restorer.h"
 
 namespace platform {
 
@@ -24,8 +23,7 @@ int ignore_protocol_error(::Display*, XErrorEvent*)
 
 int connection_lost(::Display*)
 {
-    display().emergency_restore();
-    console_emergency_restore();
+    restorer::restore_now();
     ssize_t ignored = write(2, lost_message, std::strlen(lost_message));
     (void)ignored;
     _exit(1);

@@ -22,6 +22,8 @@
 #include <vector>
 
 #include "platform/display.h"
+#include "platform/display_backends.h"
+#include "platform/restorer.h"
 #include "support/test_picture.h"
 #include "support/xvfb.h"
 
@@ -102,7 +104,7 @@ protected:
         options.software = true;
         options.scale = 2;
         std::string why;
-        display = platform::make_window_display(options, why);
+        display = platform::make_window_display(platform::Environment{}, options, why);
         ASSERT_NE(display, nullptr) << why;
     }
     void TearDown() override
@@ -320,7 +322,7 @@ protected:
 
 TEST_F(XvfbWindow, AutomaticChoosesTheWindowAndTheScreenShowsTheCanvas)
 {
-    platform::DisplayEnvironment env = platform::actual_display_environment();
+    platform::Environment env = platform::actual_environment();
     env.stdout_is_terminal = false;
     std::string why;
     display = platform::open_display(platform::DisplayKind::automatic, env, why);
@@ -421,18 +423,13 @@ private:
     VTermScreenCallbacks callbacks_{};
 };
 
-char term_xterm[] = "TERM=xterm-256color";
-char* xterm_env[] = {term_xterm, nullptr};
-
 std::unique_ptr<Display> symbol_display(int columns, int rows)
 {
     platform::TerminalOptions options;
-    options.assume_terminal = true;
-    options.envp = xterm_env;
     options.columns = columns;
     options.rows = rows;
     std::string why;
-    auto d = platform::make_terminal_display(options, why);
+    auto d = platform::make_terminal_display(platform::make_environment({{"TERM", "xterm-256color"}}, true), options, why);
     EXPECT_NE(d, nullptr) << why;
     return d;
 }
@@ -554,16 +551,17 @@ std::string fd1_output(F f)
     return s;
 }
 
-TEST(TerminalSymbols, EmergencyRestoreLeavesTheAlternateScreenOnlyFromInside)
+TEST(TerminalSymbols, TheRestorerLeavesTheAlternateScreenOnlyWhileAPlotIsInIt)
 {
     CoutCapture out;
     auto d = symbol_display(80, 25);
     ASSERT_NE(d, nullptr);
     Canvas canvas;
-    EXPECT_EQ(fd1_output([&] { d->emergency_restore(); }), "");
+    EXPECT_EQ(fd1_output([&] { platform::restorer::restore_now(); }), "");
     d->plot_begins(canvas);
-    EXPECT_EQ(fd1_output([&] { d->emergency_restore(); }), "\x1b[0m\x1b[?1049l\x1b[?25h");
-    EXPECT_EQ(fd1_output([&] { d->emergency_restore(); }), "");  // once
+    EXPECT_EQ(fd1_output([&] { platform::restorer::restore_now(); }), "\x1b[0m\x1b[?1049l\x1b[?25h");
+    d->plot_ends();
+    EXPECT_EQ(fd1_output([&] { platform::restorer::restore_now(); }), "");
 }
 
 // Which graphics the terminal has, from its environment.
@@ -580,20 +578,20 @@ class TerminalDetection : public ::testing::TestWithParam<DetectCase> {};
 TEST_P(TerminalDetection, FindsTheTerminalsGraphicsAndDrawsWithThem)
 {
     const DetectCase& c = GetParam();
-    std::string e1 = c.env1, e2 = c.env2 ? c.env2 : "";
-    char* envp[] = {&e1[0], c.env2 ? &e2[0] : nullptr, nullptr};
-    EXPECT_EQ(platform::detect_terminal_graphics(envp), c.want);
+    platform::Environment env;
+    env.stdout_is_terminal = true;
+    env.variables.push_back(c.env1);
+    if (c.env2) env.variables.push_back(c.env2);
+    EXPECT_EQ(platform::terminal_graphics(env), c.want);
     if (!c.introducer) return;
     platform::TerminalOptions options;
-    options.assume_terminal = true;
-    options.envp = envp;
     options.columns = 80;
     options.rows = 25;
     options.cell_width = 10;
     options.cell_height = 20;
     std::string why;
     CoutCapture out;
-    auto d = platform::make_terminal_display(options, why);
+    auto d = platform::make_terminal_display(env, options, why);
     ASSERT_NE(d, nullptr) << why;
     Canvas canvas;
     draw_test_picture(canvas);
@@ -630,14 +628,7 @@ class DisplayChoice : public ::testing::TestWithParam<ChoiceCase> {};
 TEST_P(DisplayChoice, WithoutADisplayServer)
 {
     const ChoiceCase& c = GetParam();
-    EnvGuard env;
-    env.set("DISPLAY", nullptr);
-    env.set("WAYLAND_DISPLAY", nullptr);
-    std::string term = std::string("TERM=") + c.term;
-    char* envp[] = {&term[0], nullptr};
-    platform::DisplayEnvironment de;
-    de.stdout_is_terminal = c.stdout_is_terminal;
-    de.envp = envp;
+    platform::Environment de = platform::make_environment({{"TERM", c.term}}, c.stdout_is_terminal);
     std::string why;
     CoutCapture out;
     auto d = platform::open_display(c.kind, de, why);
@@ -674,12 +665,10 @@ TEST(DisplayChoice, AServerThatDoesNotAnswerIsGivenUpQuickly)
 {
     // no such local display; an unreachable host
     for (const char* name : {":87", "192.0.2.1:0"}) {
-        EnvGuard env;
-        env.set("DISPLAY", name);
-        env.set("WAYLAND_DISPLAY", nullptr);
         auto start = std::chrono::steady_clock::now();
         std::string why;
-        auto d = platform::make_window_display(why);
+        auto d = platform::make_window_display(platform::make_environment({{"DISPLAY", name}}, false),
+                                               platform::WindowOptions{}, why);
         double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         EXPECT_EQ(d, nullptr) << name;
         std::string want = std::string("cannot open a window: the X display ") + name + " does not answer";

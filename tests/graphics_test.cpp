@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/display.h"
+#include "platform/outputs.h"
 #include "platform/fonts.h"
 #include "platform/graphics.h"
 
@@ -274,34 +274,55 @@ TEST(GraphicsText, EachTextContinuesWhereTheLastEnded)
     }
 }
 
-class RecordingDisplay : public platform::Display {
+class RecordingOutput : public platform::Output {
 public:
     std::vector<std::string>& log;
-    explicit RecordingDisplay(std::vector<std::string>& l) : log(l) {}
+    explicit RecordingOutput(std::vector<std::string>& l) : log(l) {}
     void plot_begins(const platform::Canvas&) override { log.push_back("begins"); }
     void canvas_changed(const platform::Canvas&) override { log.push_back("changed"); }
-    void show(const platform::Canvas& c) override { log.push_back(c.at(1, 1) ? "show drawn" : "show blank"); }
+    void plot_complete(const platform::Plot& p) override
+    {
+        log.push_back(std::string(p.canvas->at(1, 1) ? "complete drawn" : "complete blank") + " #" +
+                      std::to_string(p.number) + " " + p.design.kind);
+    }
     void plot_ends() override { log.push_back("ends"); }
-    const char* name() const override { return "recording"; }
 };
 
-TEST(GraphicsDisplay, TheDisplayHearsOfEveryStep)
+class RecordingKeys : public platform::KeySource {
+public:
+    std::vector<std::string>& log;
+    explicit RecordingKeys(std::vector<std::string>& l) : log(l) {}
+    void wait_key() override { log.push_back("key"); }
+};
+
+TEST(GraphicsOutputs, EveryOutputHearsOfEveryStepAndTheKeyComesBetween)
 {
     std::vector<std::string> log;
-    platform::set_display(std::make_unique<RecordingDisplay>(log));
-    open_screen();
-    line(1, 1, 2, 2);
-    rectangle(1, 1, 5, 5);
-    putpixel(3, 3, 4);
-    outtext("A");
-    setcolor(3);  // state changes draw nothing
-    platform::plot_complete();
-    EXPECT_TRUE(platform::plot_open());
-    platform::plot_dismissed();
-    EXPECT_FALSE(platform::plot_open());
-    platform::set_display(platform::make_none_display());
-    EXPECT_EQ(log, (std::vector<std::string>{"begins", "changed", "changed", "changed", "changed", "show drawn",
-                                             "ends"}));
+    platform::Outputs outputs;
+    outputs.add(std::make_unique<RecordingOutput>(log));
+    RecordingKeys keys(log);
+    platform::connect_graphics(&outputs, &keys);
+    platform::Design design;
+    design.kind = "low-pass";
+    platform::plot_design(design);
+    for (int plot = 0; plot < 2; plot++) {
+        open_screen();
+        line(1, 1, 2, 2);
+        rectangle(1, 1, 5, 5);
+        putpixel(3, 3, 4);
+        outtext("A");
+        setcolor(3);  // state changes draw nothing
+        EXPECT_TRUE(platform::plot_open());
+        platform::plot_key_wait();
+        EXPECT_FALSE(platform::plot_open());
+    }
+    platform::connect_graphics(nullptr, nullptr);
+    const std::vector<std::string> one = {"begins", "changed", "changed", "changed", "changed"};
+    std::vector<std::string> expected = one;
+    expected.insert(expected.end(), {"complete drawn #1 low-pass", "key", "ends"});
+    expected.insert(expected.end(), one.begin(), one.end());
+    expected.insert(expected.end(), {"complete drawn #2 low-pass", "key", "ends"});
+    EXPECT_EQ(log, expected);
 }
 
 }  // namespace

@@ -10,9 +10,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/messages.h"
+#include "platform/plot_files.h"
 #include "platform/png_writer.h"
 #include "support/png_io.h"
 
@@ -133,12 +136,29 @@ TEST(Png, FailuresSayWhy)
     EXPECT_TRUE(dir.entries().empty()) << "no temporary file is left";
 }
 
-TEST(PlotDirectory, CreatedWhenMissingAndNumberedFrom001)
+// The complete plot number `number` of the canvas, as graphics hands it to the outputs.
+void complete(platform::Output& files, const Canvas& canvas, int number)
+{
+    platform::Plot plot;
+    plot.number = number;
+    plot.canvas = &canvas;
+    files.plot_complete(plot);
+}
+
+std::unique_ptr<platform::Output> plot_files(const std::string& dir)
+{
+    std::string error;
+    std::unique_ptr<platform::Output> files = platform::make_plot_files(dir, error);
+    EXPECT_TRUE(files) << error;
+    return files;
+}
+
+TEST(PlotDirectory, CreatedWhenMissingAndNumberedByThePlot)
 {
     TempDir dir;
     std::string plots = dir.path + "/a/b/plots";
-    std::string error;
-    ASSERT_TRUE(platform::set_plot_directory(plots, error)) << error;
+    std::unique_ptr<platform::Output> files = plot_files(plots);
+    ASSERT_TRUE(files);
     struct stat st;
     ASSERT_EQ(stat(plots.c_str(), &st), 0);
     EXPECT_TRUE(S_ISDIR(st.st_mode));
@@ -146,26 +166,27 @@ TEST(PlotDirectory, CreatedWhenMissingAndNumberedFrom001)
     Canvas first, second;
     first.set(1, 1, 3);
     second.set(2, 2, 14);
-    platform::save_plot(first);
-    platform::save_plot(second);
+    complete(*files, first, 1);
+    complete(*files, second, 2);
     Decoded d1, d2;
     ASSERT_TRUE(decode(plots + "/plot-001.png", d1));
     ASSERT_TRUE(decode(plots + "/plot-002.png", d2));
     EXPECT_EQ(d1.pixels[1 * 640 + 1], 3);
     EXPECT_EQ(d2.pixels[2 * 640 + 2], 14);
 
-    // An existing directory is accepted as it is, and numbering starts again.
-    ASSERT_TRUE(platform::set_plot_directory(plots + "/", error)) << error;
-    platform::save_plot(second);
+    // An existing directory is accepted as it is, and an existing file is replaced.
+    files = plot_files(plots + "/");
+    ASSERT_TRUE(files);
+    complete(*files, second, 1);
     ASSERT_TRUE(decode(plots + "/plot-001.png", d1));
     EXPECT_EQ(d1.pixels[2 * 640 + 2], 14);
-    platform::stop_saving_plots();
-    platform::save_plot(first);  // saves nothing now
+    complete(*files, first, 1000);
+    EXPECT_TRUE(decode(plots + "/plot-1000.png", d1)) << "numbers beyond 999 take more digits";
     DIR* d = opendir(plots.c_str());
-    int files = 0;
-    while (dirent* e = readdir(d)) files += e->d_name[0] != '.';
+    int files_there = 0;
+    while (dirent* e = readdir(d)) files_there += e->d_name[0] != '.';
     closedir(d);
-    EXPECT_EQ(files, 2);
+    EXPECT_EQ(files_there, 3);
 }
 
 TEST(PlotDirectory, RefusedWhenItCannotBeADirectoryOrWritten)
@@ -182,7 +203,7 @@ TEST(PlotDirectory, RefusedWhenItCannotBeADirectoryOrWritten)
     };
     for (const Case& c : cases) {
         std::string error;
-        EXPECT_FALSE(platform::set_plot_directory(c.path, error)) << c.path;
+        EXPECT_FALSE(platform::make_plot_files(c.path, error)) << c.path;
         EXPECT_EQ(error, c.reason) << c.path;
     }
 }
@@ -191,20 +212,20 @@ TEST(PlotDirectory, AFailedSaveIsReportedAndTheRunGoesOn)
 {
     TempDir dir;
     std::string plots = dir.path + "/plots";
-    std::string error;
-    ASSERT_TRUE(platform::set_plot_directory(plots, error)) << error;
+    std::unique_ptr<platform::Output> files = plot_files(plots);
+    ASSERT_TRUE(files);
     ASSERT_EQ(rmdir(plots.c_str()), 0);
-    EXPECT_FALSE(platform::plot_save_failed());
+    platform::reset_messages();
     testing::internal::CaptureStderr();
-    platform::save_plot(Canvas());
+    complete(*files, Canvas(), 1);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "fir: cannot write " + plots + "/plot-001.png: No such file or directory\n");
-    EXPECT_TRUE(platform::plot_save_failed()) << "the run is to end as a failure";
+    EXPECT_TRUE(platform::run_failed()) << "the run is to end as a failure";
     ASSERT_EQ(mkdir(plots.c_str(), 0755), 0);
-    platform::save_plot(Canvas());
+    complete(*files, Canvas(), 2);
     Decoded d;
-    EXPECT_TRUE(decode(plots + "/plot-002.png", d)) << "the failed number is not reused";
-    platform::stop_saving_plots();
+    EXPECT_TRUE(decode(plots + "/plot-002.png", d));
+    platform::reset_messages();
 }
 
 }  // namespace

@@ -1,10 +1,10 @@
 // dialogue_fuzz: a libFuzzer target that runs the whole dialogue in-process on arbitrary input
 // bytes: menu choices, number entries, key waits, the designs and their plots on the canvas.
-// Each input gets a fresh console over an in-memory stream, a display that shows nothing, and
+// Each input gets a fresh console over an in-memory stream, an output that shows nothing, and
 // standard output discarded.
 //
 // One input must never run for long, and every plot of length 200 costs some two million
-// cosines.  So the console's key budget ends the input after a few key waits, and the display
+// cosines.  So the console's key budget ends the input after a few key waits, and the output
 // ends the dialogue once a few plots have been dismissed (the key budget alone does not stop
 // entries that are already buffered).  The farewell's pause is switched off.
 #include <cstddef>
@@ -17,7 +17,8 @@
 
 #include "fir/fir.h"
 #include "platform/console.h"
-#include "platform/display.h"
+#include "platform/graphics.h"
+#include "platform/outputs.h"
 
 namespace {
 
@@ -32,46 +33,46 @@ protected:
 
 // Shows nothing; after plot_budget plots have been dismissed it ends the dialogue the way the
 // end of the input does.
-class BudgetDisplay : public platform::Display {
+class BudgetOutput : public platform::Output {
 public:
     void reset() { plots_ = 0; }
-    void plot_begins(const platform::Canvas&) override {}
-    void canvas_changed(const platform::Canvas&) override {}
-    void show(const platform::Canvas&) override {}
     void plot_ends() override
     {
         if (++plots_ >= plot_budget) throw platform::end_of_input();
     }
-    const char* name() const override { return "none"; }
 
 private:
     int plots_ = 0;
 };
 
-BudgetDisplay* budget_display()
-{
-    static BudgetDisplay* d = [] {
-        auto owned = std::make_unique<BudgetDisplay>();
-        BudgetDisplay* raw = owned.get();
-        platform::set_display(std::move(owned));
-        return raw;
-    }();
-    return d;
-}
+// A plot's key, from the console as in the program.
+class ConsoleKeys : public platform::KeySource {
+public:
+    void wait_key() override { platform::console_key_wait(); }
+};
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static NullBuffer null_buffer;
-    budget_display()->reset();
+    static platform::Outputs outputs;
+    static BudgetOutput* budget = nullptr;
+    static ConsoleKeys keys;
+    if (!budget) {
+        auto owned = std::make_unique<BudgetOutput>();
+        budget = owned.get();
+        outputs.add(std::move(owned));
+    }
+    budget->reset();
 
     std::istringstream input(std::string(reinterpret_cast<const char*>(data), size));
     platform::ConsoleSetup setup;
     setup.input = &input;
     setup.max_keys = key_budget;
     setup.no_pause = true;
-    platform::console_open(setup);
+    platform::console_open(setup, nullptr);
+    platform::connect_graphics(&outputs, &keys);
 
     std::streambuf* saved = std::cout.rdbuf(&null_buffer);
     try {

@@ -5,7 +5,6 @@
 #include <sstream>
 
 #include "fir/fir.h"
-#include "platform/display.h"
 
 namespace firtest {
 
@@ -32,8 +31,8 @@ platform::Canvas run(const Design& d, DesignArrays& a, float fill)
     no_keys.str("");
     platform::ConsoleSetup setup;
     setup.input = &no_keys;
-    platform::console_open(setup);
-    platform::set_display(platform::make_none_display());
+    platform::console_open(setup, nullptr);
+    platform::connect_graphics(nullptr, nullptr);  // no outputs; the plot's key wait returns at once
     const short b = 0;  // the designs set the centre index themselves
     switch (d.kind) {
     case Kind::lowpass: lpfrec(pi, b, d.n, d.u, a.q, a.x, a.r); break;

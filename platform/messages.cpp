@@ -1,0 +1,64 @@
+// messages: the run's failure reports on standard error, held back for the terminal's screen
+// while a plot holds it (see messages.h).
+#include "platform/messages.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <iostream>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+bool failed = false;
+bool holding = false;
+std::vector<std::string> held;
+
+// Whether standard error and standard output are the same terminal: then a line written during
+// a plot would land inside the plot's screen and vanish with it.
+bool stderr_is_the_terminal()
+{
+    struct stat out, err;
+    return isatty(2) && isatty(1) && fstat(1, &out) == 0 && fstat(2, &err) == 0 && out.st_rdev == err.st_rdev;
+}
+
+void write_line(std::ostream& to, const std::string& line)
+{
+    to << line << std::endl;
+}
+
+}  // namespace
+
+void report_failure(const std::string& line)
+{
+    failed = true;
+    if (!holding || !stderr_is_the_terminal()) write_line(std::cerr, line);
+    if (holding) held.push_back(line);
+}
+
+bool run_failed()
+{
+    return failed;
+}
+
+void hold_messages(bool hold)
+{
+    holding = hold;
+    if (hold) return;
+    // After the plot, on the terminal's normal screen: through standard error when that is the
+    // terminal, else through standard output (standard error has had them already).
+    std::ostream& to = stderr_is_the_terminal() ? std::cerr : std::cout;
+    for (const std::string& line : held) write_line(to, line);
+    held.clear();
+}
+
+void reset_messages()
+{
+    failed = false;
+    holding = false;
+    held.clear();
+}
+
+}  // namespace platform

@@ -1,0 +1,21 @@
+// messages: what the program has to tell its user while the dialogue goes on (a plot that could
+// not be saved, a file that could not be written).  Each message is one line on standard error.
+// While a plot holds the terminal's alternate screen, the lines wait and are written on the
+// terminal, in order, once the plot has left it, so that they stay on the normal screen; when
+// standard error is not that terminal they go to standard error at once as well.  Any failure makes the run end with status 1.
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+// Reports a failure at run time: `line` without its line end, e.g. "fir: cannot write ...".
+void report_failure(const std::string& line);
+// Whether a failure has been reported in this run.
+bool run_failed();
+// Holds messages back (a plot took the terminal's screen) or lets them out, writing what waited.
+void hold_messages(bool hold);
+// Forgets the failures and held lines (a new run).
+void reset_messages();
+
+}  // namespace platform

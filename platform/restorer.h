@@ -1,0 +1,46 @@
+// restorer: the one place that knows what the program has done to the terminal and undoes it on
+// every way out, and the one place that installs signal handlers.
+//
+// The console and the displays register what they change: the terminal's modes (as found, and
+// as the program wants them now), and the text layers written to standard output (the console's
+// colours, a plot's alternate screen), each with the bytes that undo it and the bytes that set it
+// again.  The record is kept so that a signal handler can use it: fixed buffers, updated with
+// the signals blocked.
+//
+// - A signal whose default action ends the program: everything is undone, then the program dies
+//   of the same signal.
+// - Ctrl-Z (SIGTSTP): everything is undone, then the program stops; after fg (SIGCONT) the modes
+//   and layers are set again and a redraw is due (take_resumed).
+// - A resized terminal (SIGWINCH): a redraw is due (take_resized).
+#pragma once
+
+#include <termios.h>
+
+namespace platform {
+namespace restorer {
+
+// Installs the handlers.  Once per process; later calls do nothing.
+void install();
+
+// The terminal's modes as the program found them on `fd`: restored on the way out and at a stop.
+void set_found_modes(int fd, const termios& found);
+// The modes the program has set now (a key wait's raw mode), set again after fg; nullptr: the
+// modes as found.
+void set_current_modes(const termios* current);
+
+// The text layers on standard output, undone last-registered first.
+enum Layer { text_colours, plot_screen, layer_count };
+// What writes undo and redo the layer; at most 63 bytes each.  nullptr or "": nothing.
+void set_layer(Layer layer, const char* undo, const char* redo);
+void clear_layer(Layer layer);
+
+// Undoes everything now.  Async-signal-safe: for handlers of fatal events (a lost X display).
+void restore_now();
+
+// Whether the program has come back from a stop, or the terminal has been resized, since the
+// last call (each clears its flag).
+bool take_resumed();
+bool take_resized();
+
+}  // namespace restorer
+}  // namespace platform

@@ -1,0 +1,26 @@
+// safe_file: the files the program saves (plots, coefficients, responses) and their directories.
+// A file is written to a new temporary file in its directory, opened so that it can be neither
+// an existing file nor a symlink, and then renamed over its name: a reader never sees half a
+// file, and an existing file or symlink of that name is replaced, never written through.
+#pragma once
+
+#include <cstdio>
+#include <functional>
+#include <string>
+
+namespace platform {
+
+// Writes `path` with `write`, which returns false with a reason on failure.  Returns false with
+// the reason (the system's error text, e.g. "No space left on device") in `error`.
+bool write_file_safely(const std::string& path, const std::function<bool(std::FILE*, std::string&)>& write,
+                       std::string& error);
+bool write_text_file(const std::string& path, const std::string& contents, std::string& error);
+
+// A directory to save files in: created with its parents if missing, and checked to be a
+// directory one can create files in.  Returns false with a reason.
+bool prepare_directory(const std::string& dir, std::string& error);
+
+// DIR/STEM-NNN.EXT, NNN the number with at least three digits.
+std::string numbered_path(const std::string& dir, const char* stem, int number, const char* extension);
+
+}  // namespace platform
