@@ -6,10 +6,12 @@
 namespace platform {
 
 const char* const usage_line =
-    "Usage: fir [--display=auto|window|terminal|none] [--save-plots=DIR] [--help] [--version]";
+    "Usage: fir [--display=auto|window|terminal|none] [--save-plots=DIR] [--save-coefficients=DIR]\n"
+    "           [--coefficient-format=text|csv|c|coe] [--save-response=DIR] [--help] [--version]";
 
 const char* const usage_text =
-    "Usage: fir [--display=auto|window|terminal|none] [--save-plots=DIR] [--help] [--version]\n"
+    "Usage: fir [--display=auto|window|terminal|none] [--save-plots=DIR] [--save-coefficients=DIR]\n"
+    "           [--coefficient-format=text|csv|c|coe] [--save-response=DIR] [--help] [--version]\n"
     "Design FIR filters by the window method with a rectangular window and plot their\n"
     "amplitude response.\n"
     "\n"
@@ -20,6 +22,20 @@ const char* const usage_text =
     "                      terminal  the terminal itself (pixel graphics or symbols)\n"
     "                      none      nowhere\n"
     "  --save-plots=DIR  also write every plot to DIR/plot-001.png, plot-002.png, ...\n"
+    "  --save-coefficients=DIR\n"
+    "                    also write each design's coefficients to DIR/coefficients-001.EXT,\n"
+    "                    coefficients-002.EXT, ... (numbered as the plots)\n"
+    "  --coefficient-format=FORMAT\n"
+    "                    how the coefficients are written (EXT):\n"
+    "                      text  comment lines (#) on the design, one value per line (txt,\n"
+    "                            the default; numpy.loadtxt and Octave's load read it)\n"
+    "                      csv   index,coefficient (csv)\n"
+    "                      c     a header for C and C++ with a static const float array (h)\n"
+    "                      coe   the coefficient file of FPGA filter generators (coe)\n"
+    "  --save-response=DIR\n"
+    "                    also write each design's response at every frequency of its plot\n"
+    "                    to DIR/response-001.csv, ...: normalized_frequency,\n"
+    "                    actual_frequency, amplitude, gain_db (dB), magnitude\n"
     "  --help            show this help and exit\n"
     "  --version         show the version and exit\n";
 
@@ -92,6 +108,23 @@ bool parse_options(int argc, const char* const* argv, Options& options, std::str
                 return false;
             }
             options.save_dir = value;
+        } else if (option_value("--save-coefficients", argc, argv, i, value, missing)) {
+            if (missing || value.empty()) {
+                error = "--save-coefficients takes a directory";
+                return false;
+            }
+            options.coefficients_dir = value;
+        } else if (option_value("--coefficient-format", argc, argv, i, value, missing)) {
+            if (missing || !coefficient_format_named(value, options.coefficient_format)) {
+                error = "--coefficient-format takes text, csv, c or coe";
+                return false;
+            }
+        } else if (option_value("--save-response", argc, argv, i, value, missing)) {
+            if (missing || value.empty()) {
+                error = "--save-response takes a directory";
+                return false;
+            }
+            options.response_dir = value;
         } else {
             error = std::string("unknown option '") + arg + "'";
             return false;

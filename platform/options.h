@@ -1,9 +1,11 @@
 // options: the command line of fir.
-//   fir [--display=auto|window|terminal|none] [--save-plots=DIR] [--help] [--version]
+//   fir [--display=auto|window|terminal|none] [--save-plots=DIR] [--save-coefficients=DIR]
+//       [--coefficient-format=text|csv|c|coe] [--save-response=DIR] [--help] [--version]
 #pragma once
 
 #include <string>
 
+#include "platform/design_files.h"
 #include "platform/display.h"
 
 namespace platform {
@@ -11,6 +13,9 @@ namespace platform {
 struct Options {
     DisplayKind display = DisplayKind::automatic;
     std::string save_dir;  // empty: plots are not saved
+    std::string coefficients_dir;  // empty: coefficients are not saved
+    CoefficientFormat coefficient_format = CoefficientFormat::text;
+    std::string response_dir;  // empty: responses are not saved
     bool help = false;
     bool version = false;
 };

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/console.h"
+#include "platform/design_files.h"
 #include "platform/display.h"
 #include "platform/environment.h"
 #include "platform/graphics.h"
@@ -41,6 +42,21 @@ int build_outputs(const Options& options, const Environment& env, Outputs& outpu
             return 2;
         }
     }
+    std::unique_ptr<Output> coefficients, responses;
+    if (!options.coefficients_dir.empty()) {
+        coefficients = make_coefficient_files(options.coefficients_dir, options.coefficient_format, error);
+        if (!coefficients) {
+            std::cerr << "fir: cannot save coefficients in '" << options.coefficients_dir << "': " << error << "\n";
+            return 2;
+        }
+    }
+    if (!options.response_dir.empty()) {
+        responses = make_response_files(options.response_dir, error);
+        if (!responses) {
+            std::cerr << "fir: cannot save responses in '" << options.response_dir << "': " << error << "\n";
+            return 2;
+        }
+    }
     std::unique_ptr<Display> d = open_display(options.display, env, error);
     if (!d) {
         std::cerr << "fir: " << error << "\n";
@@ -49,6 +65,8 @@ int build_outputs(const Options& options, const Environment& env, Outputs& outpu
     display = d.get();
     outputs.add(std::move(d));
     if (plots) outputs.add(std::move(plots));
+    if (coefficients) outputs.add(std::move(coefficients));
+    if (responses) outputs.add(std::move(responses));
     return 0;
 }
 
