@@ -49,7 +49,9 @@ Terms terms(short n)
 
 }  // namespace
 
-void run_plot(Kind kind, short n)
+void run_plot(Kind kind, short n) { run_plot(kind, n, nullptr); }
+
+void run_plot(Kind kind, short n, platform::Outputs* outputs)
 {
     static float q[200], r[200], x[200];
     static NullBuffer null_buffer;
@@ -57,7 +59,7 @@ void run_plot(Kind kind, short n)
     platform::ConsoleSetup setup;
     setup.input = &empty;
     platform::console_open(setup, nullptr);
-    platform::connect_graphics(nullptr, nullptr);
+    platform::connect_graphics(outputs, nullptr);
     std::streambuf* saved = std::cout.rdbuf(&null_buffer);
     switch (kind) {
     case Kind::lowpass: lpfrec(pi, 0, n, 1.0f, q, x, r); break;

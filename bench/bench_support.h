@@ -4,6 +4,10 @@
 
 #include <cstddef>
 
+namespace platform {
+class Outputs;
+}
+
 namespace bench {
 
 enum class Kind { lowpass, highpass, bandpass, bandreject };
@@ -12,6 +16,8 @@ enum class Kind { lowpass, highpass, bandpass, bandreject };
 // and drawing pass onto the canvas) with an empty console input, so that the key wait returns
 // at once, on the none display, with the console's output discarded.
 void run_plot(Kind kind, short n);
+// The same, with the plot handed to `outputs` (files, say) as in a run of the program.
+void run_plot(Kind kind, short n, platform::Outputs* outputs);
 
 // The number of amplitude-sum evaluations of one plot of length n (peak search, search pass,
 // drawing pass), and the number of cosines they take (one per term).

@@ -2,10 +2,18 @@
 // magnitude response they carry, and the two outputs that write them.
 #include "platform/design_files.h"
 
+#include <pthread.h>
+#include <signal.h>
+
 #include <algorithm>
 #include <charconv>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <exception>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "platform/messages.h"
@@ -105,12 +113,14 @@ std::vector<std::string> description(const Plot& plot, const char* extension)
         typed += ", cutoff " + shortest_text(d.u) + " rad/s";
     lines.push_back(typed);
     if (d.s == 0) {
-        lines.push_back("peak amplitude s = 0: the amplitude is nowhere positive on the plot's grid,");
-        lines.push_back("so there is no gain in dB");
+        lines.push_back("peak amplitude s = 0: the amplitude is nowhere positive, so there is no gain in dB");
     } else {
         lines.push_back("peak amplitude s = " + shortest_text(d.s) + ", the 0 dB of the gain");
-        double deepest = INFINITY;
-        for (const ResponsePoint& p : plot.response) deepest = std::min(deepest, gain_db(p.a, d.s));
+        // The gain rises with |A|, and distinct floats |A| lie far enough apart for the rounding
+        // of the logarithm never to reverse two of them: the smallest |A| has the deepest gain.
+        float smallest = INFINITY;
+        for (const ResponsePoint& p : plot.response) smallest = std::min(smallest, std::fabs(p.a));
+        const double deepest = gain_db(smallest, d.s);
         lines.push_back("deepest gain " + shortest_text(deepest) + " dB, on the plot's " +
                         std::to_string(plot.response.size()) + " frequencies from 0 to pi");
     }
@@ -191,6 +201,68 @@ std::string coe_file(const Plot& plot)
     return out;
 }
 
+// Rows first .. last - 1 of the response file.
+void response_rows(const Plot& plot, std::size_t first, std::size_t last, std::string& out)
+{
+    const Design& d = plot.design;
+    std::vector<double> magnitude(last - first);
+    magnitude_response(d.x, d.n, plot.response.data() + first, last - first, magnitude.data());
+    out.reserve((last - first) * 90);
+    char buf[5 * number_room];
+    for (std::size_t r = first; r < last; r++) {
+        const ResponsePoint& p = plot.response[r];
+        char* at = shortest(buf, p.z);
+        *at++ = ',';
+        at = shortest(at, static_cast<double>(d.u) * p.z);  // exact: a product of two floats
+        *at++ = ',';
+        at = shortest(at, p.a);
+        *at++ = ',';
+        at = shortest(at, gain_db(p.a, d.s));
+        *at++ = ',';
+        at = shortest(at, magnitude[r - first]);
+        *at++ = '\n';
+        out.append(buf, at);
+    }
+}
+
+const char* const response_header = "normalized_frequency,actual_frequency,amplitude,gain_db,magnitude\n";
+
+// The rows of the response file in consecutive parts.  The rows are independent, so up to
+// eight threads share them, each writing its own part; every signal is blocked in them, since
+// the program's handlers belong to its main thread.
+std::vector<std::string> response_parts(const Plot& plot)
+{
+    const std::size_t rows = plot.response.size();
+    const std::size_t parts = std::min<std::size_t>({8, std::max(1u, std::thread::hardware_concurrency()),
+                                                     rows / 1024 + 1});
+    std::vector<std::string> texts(parts);
+    std::vector<std::exception_ptr> failures(parts);
+    auto part = [&](std::size_t p) {
+        try {
+            response_rows(plot, p * rows / parts, (p + 1) * rows / parts, texts[p]);
+        } catch (...) {
+            failures[p] = std::current_exception();
+        }
+    };
+    std::vector<std::thread> workers;
+    sigset_t all, saved;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &saved);
+    for (std::size_t p = 1; p < parts; p++) {
+        try {
+            workers.emplace_back(part, p);
+        } catch (const std::system_error&) {
+            part(p);  // no thread to be had: this one does it
+        }
+    }
+    pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+    part(0);
+    for (std::thread& w : workers) w.join();
+    for (const std::exception_ptr& f : failures)
+        if (f) std::rethrow_exception(f);
+    return texts;
+}
+
 class CoefficientFiles : public Output {
 public:
     CoefficientFiles(std::string dir, CoefficientFormat format) : dir_(std::move(dir)), format_(format) {}
@@ -215,8 +287,16 @@ public:
     void plot_complete(const Plot& plot) override
     {
         std::string path = numbered_path(dir_, "response", plot.number, "csv");
+        const std::vector<std::string> parts = response_parts(plot);
+        auto write = [&](std::FILE* file, std::string& why) {
+            bool ok = std::fputs(response_header, file) >= 0;
+            for (const std::string& part : parts)
+                ok = ok && std::fwrite(part.data(), 1, part.size(), file) == part.size();
+            if (!ok) why = std::strerror(errno ? errno : EIO);
+            return ok;
+        };
         std::string error;
-        if (!write_text_file(path, response_file_text(plot), error))
+        if (!write_file_safely(path, write, error))
             report_failure("fir: cannot write " + path + ": " + error);
     }
 
@@ -277,27 +357,8 @@ std::string coefficient_file_text(const Plot& plot, CoefficientFormat format)
 
 std::string response_file_text(const Plot& plot)
 {
-    const Design& d = plot.design;
-    const std::size_t rows = plot.response.size();
-    std::vector<double> magnitude(rows);
-    magnitude_response(d.x, d.n, plot.response.data(), rows, magnitude.data());
-    std::string out = "normalized_frequency,actual_frequency,amplitude,gain_db,magnitude\n";
-    out.reserve(out.size() + rows * 90);
-    char buf[5 * number_room];
-    for (std::size_t r = 0; r < rows; r++) {
-        const ResponsePoint& p = plot.response[r];
-        char* at = shortest(buf, p.z);
-        *at++ = ',';
-        at = shortest(at, static_cast<double>(d.u) * p.z);  // exact: a product of two floats
-        *at++ = ',';
-        at = shortest(at, p.a);
-        *at++ = ',';
-        at = shortest(at, gain_db(p.a, d.s));
-        *at++ = ',';
-        at = shortest(at, magnitude[r]);
-        *at++ = '\n';
-        out.append(buf, at);
-    }
+    std::string out = response_header;
+    for (const std::string& part : response_parts(plot)) out += part;
     return out;
 }
 
