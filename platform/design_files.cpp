@@ -1,67 +1,28 @@
-// design_files: the coefficient and response files (see design_files.h): their texts, the
-// magnitude response they carry, and the two outputs that write them.
+// design_files: the four coefficient formats, and the two outputs that write the coefficient and
+// response files.
 #include "platform/design_files.h"
 
-#include <pthread.h>
-#include <signal.h>
-
 #include <algorithm>
-#include <charconv>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <exception>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "platform/messages.h"
+#include "platform/number_text.h"
+#include "platform/response_file.h"
 #include "platform/safe_file.h"
 
 namespace platform {
 
 namespace {
 
-// Large enough for any float or double in any of the forms below (a double in fixed notation
-// is never asked for).
-constexpr std::size_t number_room = 64;
-
-// Writes a non-finite value as inf, -inf or nan (a NaN's sign and payload carry nothing a
-// reader could use); returns the end, or nullptr when v is finite.
-template <typename T>
-char* non_finite(char* at, T v)
-{
-    const char* word = std::isnan(v) ? "nan" : !std::isinf(v) ? nullptr : v < 0 ? "-inf" : "inf";
-    if (!word) return nullptr;
-    for (; *word; ++word) *at++ = *word;
-    return at;
-}
-
-template <typename T>
-char* shortest(char* at, T v)
-{
-    if (char* end = non_finite(at, v)) return end;
-    return std::to_chars(at, at + number_room, v).ptr;
-}
-
-// Plain decimal notation, shortest among those that read back to v; always with a point.
-char* plain_decimal(char* at, float v)
-{
-    if (char* end = non_finite(at, v)) return end;
-    char* end = std::to_chars(at, at + number_room, v, std::chars_format::fixed).ptr;
-    if (std::find(at, end, '.') == end) {
-        *end++ = '.';
-        *end++ = '0';
-    }
-    return end;
-}
-
 template <typename T>
 void append(std::string& out, T v)
 {
     char buf[number_room];
-    out.append(buf, shortest(buf, v));
+    out.append(buf, put_shortest(buf, v));
 }
 
 // A float constant of C and C++: a point or an exponent, and the suffix f.  Non-finite values
@@ -76,14 +37,9 @@ void append_c_float(std::string& out, float v)
         out += v < 0 ? "-INFINITY" : "INFINITY";
         return;
     }
-    char buf[number_room + 3];
-    char* end = shortest(buf, v);
-    if (std::find_if(buf, end, [](char c) { return c == '.' || c == 'e'; }) == end) {
-        *end++ = '.';
-        *end++ = '0';
-    }
-    *end++ = 'f';
-    out.append(buf, end);
+    std::string text = shortest_text(v);
+    if (text.find_first_of(".e") == std::string::npos) text += ".0";
+    out += text + "f";
 }
 
 std::string file_name(const Plot& plot, const char* extension)
@@ -191,76 +147,14 @@ std::string coe_file(const Plot& plot)
     for (const std::string& line : description(plot, "coe")) out += "; " + line + "\n";
     out += "radix=10;\ncoefdata=";
     if (d.n == 0) out += ";";
-    char buf[number_room + 2];
+    char buf[number_room];
     for (int i = 0; i < d.n; i++) {
         out += '\n';
-        out.append(buf, plain_decimal(buf, d.x[i]));
+        out.append(buf, put_plain_decimal(buf, d.x[i]));
         out += i + 1 < d.n ? ',' : ';';
     }
     out += '\n';
     return out;
-}
-
-// Rows first .. last - 1 of the response file.
-void response_rows(const Plot& plot, std::size_t first, std::size_t last, std::string& out)
-{
-    const Design& d = plot.design;
-    std::vector<double> magnitude(last - first);
-    magnitude_response(d.x, d.n, plot.response.data() + first, last - first, magnitude.data());
-    out.reserve((last - first) * 90);
-    char buf[5 * number_room];
-    for (std::size_t r = first; r < last; r++) {
-        const ResponsePoint& p = plot.response[r];
-        char* at = shortest(buf, p.z);
-        *at++ = ',';
-        at = shortest(at, static_cast<double>(d.u) * p.z);  // exact: a product of two floats
-        *at++ = ',';
-        at = shortest(at, p.a);
-        *at++ = ',';
-        at = shortest(at, gain_db(p.a, d.s));
-        *at++ = ',';
-        at = shortest(at, magnitude[r - first]);
-        *at++ = '\n';
-        out.append(buf, at);
-    }
-}
-
-const char* const response_header = "normalized_frequency,actual_frequency,amplitude,gain_db,magnitude\n";
-
-// The rows of the response file in consecutive parts.  The rows are independent, so up to
-// eight threads share them, each writing its own part; every signal is blocked in them, since
-// the program's handlers belong to its main thread.
-std::vector<std::string> response_parts(const Plot& plot)
-{
-    const std::size_t rows = plot.response.size();
-    const std::size_t parts = std::min<std::size_t>({8, std::max(1u, std::thread::hardware_concurrency()),
-                                                     rows / 1024 + 1});
-    std::vector<std::string> texts(parts);
-    std::vector<std::exception_ptr> failures(parts);
-    auto part = [&](std::size_t p) {
-        try {
-            response_rows(plot, p * rows / parts, (p + 1) * rows / parts, texts[p]);
-        } catch (...) {
-            failures[p] = std::current_exception();
-        }
-    };
-    std::vector<std::thread> workers;
-    sigset_t all, saved;
-    sigfillset(&all);
-    pthread_sigmask(SIG_SETMASK, &all, &saved);
-    for (std::size_t p = 1; p < parts; p++) {
-        try {
-            workers.emplace_back(part, p);
-        } catch (const std::system_error&) {
-            part(p);  // no thread to be had: this one does it
-        }
-    }
-    pthread_sigmask(SIG_SETMASK, &saved, nullptr);
-    part(0);
-    for (std::thread& w : workers) w.join();
-    for (const std::exception_ptr& f : failures)
-        if (f) std::rethrow_exception(f);
-    return texts;
 }
 
 class CoefficientFiles : public Output {
@@ -287,7 +181,7 @@ public:
     void plot_complete(const Plot& plot) override
     {
         std::string path = numbered_path(dir_, "response", plot.number, "csv");
-        const std::vector<std::string> parts = response_parts(plot);
+        const std::vector<std::string> parts = response_rows(plot);
         auto write = [&](std::FILE* file, std::string& why) {
             bool ok = std::fputs(response_header, file) >= 0;
             for (const std::string& part : parts)
@@ -353,64 +247,6 @@ std::string coefficient_file_text(const Plot& plot, CoefficientFormat format)
     case CoefficientFormat::text: break;
     }
     return text_file(plot);
-}
-
-std::string response_file_text(const Plot& plot)
-{
-    std::string out = response_header;
-    for (const std::string& part : response_parts(plot)) out += part;
-    return out;
-}
-
-double gain_db(float a, float s)
-{
-    if (s == 0) return NAN;
-    return 20 * std::log10(std::fabs(static_cast<double>(a)) / s);
-}
-
-// Horner's rule in w = e^(-j z), one sine and cosine per frequency.  The frequencies are taken
-// a block at a time, so that the block's independent sums keep the processor busy while each
-// one waits on its previous term.
-void magnitude_response(const float* x, int n, const ResponsePoint* points, std::size_t count, double* magnitude)
-{
-    constexpr std::size_t block = 8;
-    for (std::size_t first = 0; first < count; first += block) {
-        const std::size_t m = std::min(block, count - first);
-        double c[block], s[block], re[block], im[block];
-        for (std::size_t j = 0; j < block; j++) {
-            const double z = j < m ? points[first + j].z : 0.0;
-            c[j] = std::cos(z);
-            s[j] = -std::sin(z);
-            re[j] = im[j] = 0;
-        }
-        for (int i = n - 1; i >= 0; i--) {
-            const double xi = x[i];
-            for (std::size_t j = 0; j < block; j++) {
-                const double r = re[j] * c[j] - im[j] * s[j] + xi;
-                im[j] = re[j] * s[j] + im[j] * c[j];
-                re[j] = r;
-            }
-        }
-        for (std::size_t j = 0; j < m; j++) magnitude[first + j] = std::hypot(re[j], im[j]);
-    }
-}
-
-std::string shortest_text(float v)
-{
-    char buf[number_room];
-    return std::string(buf, shortest(buf, v));
-}
-
-std::string shortest_text(double v)
-{
-    char buf[number_room];
-    return std::string(buf, shortest(buf, v));
-}
-
-std::string plain_decimal_text(float v)
-{
-    char buf[number_room + 2];
-    return std::string(buf, plain_decimal(buf, v));
 }
 
 }  // namespace platform
