@@ -2,6 +2,7 @@
 #include "support/headless_plot.h"
 
 #include <cstring>
+#include <memory>
 #include <sstream>
 
 #include "fir/fir.h"
@@ -23,7 +24,21 @@ std::uint32_t to_bits(float v)
 }
 
 namespace {
-platform::Canvas run(const Design& d, DesignArrays& a, float fill)
+
+// Hands everything on to an output the caller keeps.
+class Forward : public platform::Output {
+public:
+    explicit Forward(platform::Output& to) : to_(to) {}
+    void plot_begins(const platform::Canvas& c) override { to_.plot_begins(c); }
+    void canvas_changed(const platform::Canvas& c) override { to_.canvas_changed(c); }
+    void plot_complete(const platform::Plot& p) override { to_.plot_complete(p); }
+    void plot_ends() override { to_.plot_ends(); }
+
+private:
+    platform::Output& to_;
+};
+
+platform::Canvas run(const Design& d, DesignArrays& a, float fill, platform::Output* output = nullptr)
 {
     for (int i = 0; i < 200; i++) a.q[i] = a.x[i] = a.r[i] = fill;
     static std::istringstream no_keys;
@@ -32,7 +47,10 @@ platform::Canvas run(const Design& d, DesignArrays& a, float fill)
     platform::ConsoleSetup setup;
     setup.input = &no_keys;
     platform::console_open(setup, nullptr);
-    platform::connect_graphics(nullptr, nullptr);  // no outputs; the plot's key wait returns at once
+    platform::Outputs outputs;
+    if (output) outputs.add(std::make_unique<Forward>(*output));
+    // no key source: the plot's key wait returns at once
+    platform::connect_graphics(output ? &outputs : nullptr, nullptr);
     const short b = 0;  // the designs set the centre index themselves
     switch (d.kind) {
     case Kind::lowpass: lpfrec(pi, b, d.n, d.u, a.q, a.x, a.r); break;
@@ -40,6 +58,7 @@ platform::Canvas run(const Design& d, DesignArrays& a, float fill)
     case Kind::bandpass: bpfrec(pi, b, d.n, d.l, d.u, a.q, a.x, a.r); break;
     case Kind::bandreject: brfrec(pi, b, d.n, d.l, d.u, a.q, a.x, a.r); break;
     }
+    if (output) platform::connect_graphics(nullptr, nullptr);  // `outputs` goes now
     platform::console_close();
     return platform::screen();
 }
@@ -47,6 +66,11 @@ platform::Canvas run(const Design& d, DesignArrays& a, float fill)
 
 platform::Canvas run_design(const Design& d, DesignArrays& a) { return run(d, a, from_bits(sentinel_bits)); }
 platform::Canvas run_design(const Design& d, DesignArrays& a, float fill) { return run(d, a, fill); }
+
+platform::Canvas run_design(const Design& d, DesignArrays& a, platform::Output& output)
+{
+    return run(d, a, from_bits(sentinel_bits), &output);
+}
 
 platform::Canvas run_design(const Design& d)
 {

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "platform/canvas.h"
+#include "platform/outputs.h"
 #include "support/design_model.h"
 
 namespace firtest {
@@ -22,6 +23,9 @@ struct DesignArrays {
 platform::Canvas run_design(const Design& d, DesignArrays& a);
 platform::Canvas run_design(const Design& d, DesignArrays& a, float fill);
 platform::Canvas run_design(const Design& d);
+// The same with `output` as the run's one output: it sees the plot begin, change, complete
+// (with its design and response) and end, as the program's outputs do.
+platform::Canvas run_design(const Design& d, DesignArrays& a, platform::Output& output);
 
 float from_bits(std::uint32_t bits);
 std::uint32_t to_bits(float v);
