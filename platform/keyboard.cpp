@@ -29,7 +29,7 @@ struct State {
     bool terminal = false;
     std::string buffer;  // read but not yet taken
     std::size_t pos = 0;
-    bool at_line_start = true;  // what was taken last ended a line (or nothing was taken yet)
+    bool entry_line = false;  // the line of the last entry's word has not ended yet
     bool ended = false;         // the input has ended (or the key budget is spent)
     std::size_t keys = 0;
     std::size_t lines = 0;  // lines read from the terminal
@@ -135,7 +135,7 @@ int peek(bool more = true)
 
 void take()
 {
-    in.at_line_start = in.buffer[in.pos] == '\n';
+    if (in.buffer[in.pos] == '\n') in.entry_line = false;
     in.pos++;
 }
 
@@ -268,6 +268,7 @@ void read_word(std::string& word)
         if (c == end_of_file || c == '\n' || is_blank(c)) break;
         take();
     }
+    in.entry_line = true;  // the rest of its line is the entries'
 }
 
 void finish_entry()
@@ -302,7 +303,7 @@ void wait_key()
     if (in.ended && in.pos >= in.buffer.size()) return;  // the end of the input counts as a key
     if (!in.terminal) {
         queued_key();
-    } else if (in.at_line_start && in.pos < in.buffer.size()) {
+    } else if (!in.entry_line && in.pos < in.buffer.size()) {
         queued_key();  // type-ahead beyond the last entry's line
     } else {
         terminal_key();

@@ -194,6 +194,24 @@ TEST(DialoguePty, NumbersTypedAheadAtTheMenu)
     ASSERT_TRUE(screen_is(*s, kMenuRows));
 }
 
+// A whole dialogue pasted at once, as it runs from a pipe: what has been read beyond the current
+// entry's line is type-ahead for the entries and key waits that follow, in order.
+TEST(DialoguePty, APastedDialogueRunsToItsEnd)
+{
+    auto s = start_fir();
+    expect_menu(*s);
+    s->send("1\r21\r1\rkk2\r20\r1.2\rkk0\r");
+    ASSERT_TRUE(s->wait_for_text(kFarewell, 20000)) << "the pasted dialogue stalled:\n" << s->screen();
+    auto status = s->wait_exit(5000);
+    ASSERT_TRUE(status.has_value()) << s->screen();
+    EXPECT_EQ(*status, 0);
+    // Both designs were drawn: the frame's red background came with each plot.
+    const std::string& out = s->output();
+    std::size_t first = out.find("\x1b[41m");
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_NE(out.find("HIGH PASS FILTER", first), std::string::npos);
+}
+
 TEST(DialoguePty, AnArrowKeyIsOneKey)
 {
     auto s = start_fir();

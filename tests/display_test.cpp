@@ -703,3 +703,38 @@ TEST(DisplayChoice, TheProgramSaysWhyAndExitsWithStatusTwo)
 }
 
 }  // namespace
+
+namespace {
+
+// The order `automatic` tries the displays in, for every combination of what the world offers.
+TEST(DisplayChoice, AutomaticTriesPixelsThenAWindowThenSymbolsThenNone)
+{
+    using C = platform::DisplayChoice;
+    using G = platform::TerminalGraphics;
+    struct Case {
+        const char* name;
+        bool tty;
+        G terminal;
+        bool server;
+        std::vector<C> order;
+    } cases[] = {
+        {"kitty_and_a_server", true, G::kitty, true, {C::terminal_pixels, C::window, C::terminal_symbols, C::none}},
+        {"sixel_no_server", true, G::sixel, false, {C::terminal_pixels, C::terminal_symbols, C::none}},
+        {"iterm2_no_server", true, G::iterm2, false, {C::terminal_pixels, C::terminal_symbols, C::none}},
+        {"symbols_and_a_server", true, G::symbols, true, {C::window, C::terminal_symbols, C::none}},
+        {"symbols_no_server", true, G::symbols, false, {C::terminal_symbols, C::none}},
+        {"dumb_and_a_server", true, G::none, true, {C::window, C::none}},
+        {"dumb_no_server", true, G::none, false, {C::none}},
+        {"pipe_and_a_server", false, G::kitty, true, {C::window, C::none}},
+        {"pipe_no_server", false, G::kitty, false, {C::none}},
+    };
+    for (const Case& c : cases) {
+        platform::Capabilities caps;
+        caps.stdout_is_terminal = c.tty;
+        caps.terminal = c.terminal;
+        caps.display_server = c.server;
+        EXPECT_EQ(platform::automatic_order(caps), c.order) << c.name;
+    }
+}
+
+}  // namespace

@@ -201,7 +201,12 @@ INSTANTIATE_TEST_SUITE_P(
                       SignalCase{"SIGHUP_at_the_parameter_key", SIGHUP, Where::parameter_key},
                       SignalCase{"SIGINT_at_the_plot_key", SIGINT, Where::plot_key},
                       SignalCase{"SIGTERM_at_the_plot_key", SIGTERM, Where::plot_key},
-                      SignalCase{"SIGHUP_at_the_plot_key", SIGHUP, Where::plot_key}),
+                      SignalCase{"SIGHUP_at_the_plot_key", SIGHUP, Where::plot_key},
+                      SignalCase{"SIGQUIT_at_the_plot_key", SIGQUIT, Where::plot_key},
+                      SignalCase{"SIGUSR1_at_the_plot_key", SIGUSR1, Where::plot_key},
+                      SignalCase{"SIGUSR2_at_a_number_entry", SIGUSR2, Where::number_entry},
+                      SignalCase{"SIGALRM_at_the_plot_key", SIGALRM, Where::plot_key},
+                      SignalCase{"SIGALRM_at_the_parameter_key", SIGALRM, Where::parameter_key}),
     [](const ::testing::TestParamInfo<SignalCase>& i) { return std::string(i.param.name); });
 
 // ---- the window on a real X server ----
@@ -750,5 +755,72 @@ TEST(FaultsJobControl, AfterCtrlZAndFgOneKeyEndsTheKeyWait)
     EXPECT_NE(out.find(" icanon", mark), std::string::npos) << tail(out);
     EXPECT_NE(out.find(" echo ", mark), std::string::npos) << tail(out);
 }
+
+// Ctrl-Z at the menu and during a plot in the terminal: while the program is stopped the shell
+// has a sane terminal (its modes, the normal screen, a visible cursor, its own colours); after
+// fg the program's screen is back as it was and the dialogue goes on.
+struct StopCase {
+    const char* name;
+    bool in_plot;
+};
+
+void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
+
+class FaultsStop : public ::testing::TestWithParam<StopCase> {};
+
+TEST_P(FaultsStop, TheTerminalIsSaneWhileStoppedAndTheScreenComesBackAfterFg)
+{
+    const StopCase& c = GetParam();
+    PtySession s({"/bin/bash", "--norc", "--noprofile", "-i"}, {{"PS1", "$ "}, {"FIR", kFir}});
+    ASSERT_TRUE(s.wait_for_output("$ ", 5000)) << s.screen();
+    s.send("\"$FIR\" --display=terminal\r");
+    ASSERT_TRUE(s.wait_for_row(24, kMenuPrompt, 5000)) << s.screen();
+    if (c.in_plot) {
+        to_parameter_key(s);
+        to_plot_key_in_terminal(s);
+    } else {
+        ASSERT_TRUE(settle(s, 100));
+    }
+
+    std::size_t mark = s.output().size();
+    s.send("\x1a");  // Ctrl-Z
+    ASSERT_TRUE(s.wait_for_output("Stopped", 5000, mark)) << s.screen();
+    ASSERT_TRUE(s.wait_for_output("$ ", 5000, mark)) << s.screen();
+    TerminalEnd stopped = replay(s.output());
+    EXPECT_FALSE(stopped.altscreen) << "the shell is left in the plot's screen";
+    EXPECT_TRUE(stopped.cursor_visible) << "the shell is left with a hidden cursor";
+    EXPECT_TRUE(stopped.default_background) << "the shell is left with the program's colours";
+    mark = s.output().size();
+    s.send("stty -a | grep -o -- ' -*icanon\\| -*echo '\r");
+    ASSERT_TRUE(s.wait_for_output("$ ", 5000, mark)) << s.screen();
+    EXPECT_NE(s.output().find(" icanon", mark), std::string::npos) << tail(s.output());
+    EXPECT_NE(s.output().find(" echo ", mark), std::string::npos) << tail(s.output());
+
+    mark = s.output().size();
+    s.send("fg\r");
+    if (c.in_plot) {
+        ASSERT_TRUE(s.wait_for_output("\x1b[?1049h", 5000, mark)) << "the plot's screen is not back";
+        ASSERT_TRUE(wait_until(s, [&] { return raw(s); }, 5000)) << "no raw mode after fg";
+        ASSERT_TRUE(settle(s, 200));
+        EXPECT_TRUE(replay(s.output()).altscreen);
+        EXPECT_FALSE(replay(s.output()).cursor_visible);
+        s.send("k");  // the plot's key brings the menu back
+    }
+    ASSERT_TRUE(s.wait_for_row(24, kMenuPrompt, 10000)) << "the menu is not back after fg:\n" << s.screen();
+    EXPECT_EQ(s.row(3), rtrim(kMenuTitle)) << s.screen();
+    ASSERT_TRUE(settle(s, 100));
+    s.send("0\r");
+    mark = s.output().size();
+    ASSERT_TRUE(s.wait_for_output("$ ", 10000, mark)) << s.screen();
+    s.send("echo STATUS=$?; exit\r");
+    auto status = s.wait_exit(5000);
+    ASSERT_TRUE(status.has_value()) << s.screen();
+    EXPECT_NE(s.output().find("STATUS=0", mark), std::string::npos) << tail(s.output());
+    expect_terminal_restored(s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FaultsStop,
+                         ::testing::Values(StopCase{"at_the_menu", false}, StopCase{"during_a_plot", true}),
+                         [](const ::testing::TestParamInfo<StopCase>& i) { return std::string(i.param.name); });
 
 }  // namespace
