@@ -3,6 +3,11 @@
 // on every way out: the farewell, the end of the input, a failure (signals: see restorer.h).
 #include "platform/program.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <exception>
 #include <iostream>
 #include <memory>
@@ -52,25 +57,59 @@ int build_outputs(const Options& options, const Environment& env, Outputs& outpu
     return 0;
 }
 
+// Which of the standard descriptors were closed when the program started.
+struct Closed {
+    bool input = false, output = false;
+};
+
+// Opens /dev/null on each of descriptors 0, 1 and 2 that is closed, so that no connection or
+// file the program opens later (a display server's socket, a saved plot) can take its number and
+// be read as keys or written over by the dialogue.
+Closed open_standard_descriptors()
+{
+    Closed closed;
+    for (int fd = 0; fd <= 2; fd++) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        int got = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+        if (got != fd && got >= 0) {
+            dup2(got, fd);
+            close(got);
+        }
+        if (fd == 0) closed.input = true;
+        if (fd == 1) closed.output = true;
+    }
+    return closed;
+}
+
+// Writes a text that is the whole of the run's work (--help, --version); a failure to write it
+// is the run's failure.
+int print(const std::string& text)
+{
+    errno = 0;
+    std::cout << text << std::flush;
+    if (std::cout) return 0;
+    std::cerr << "fir: cannot write to standard output" << (errno ? std::string(": ") + std::strerror(errno) : "")
+              << "\n";
+    return 1;
+}
+
 }  // namespace
 
 int run(int argc, char* argv[], void (*dialogue)())
 {
+    Closed closed = open_standard_descriptors();
+    if (closed.output) std::cout.setstate(std::ios::badbit);  // nothing the dialogue writes is seen
     Options options;
     std::string error;
     if (!parse_options(argc, argv, options, error)) {
         std::cerr << "fir: " << error << "\n" << usage_line << "\n";
         return 2;
     }
-    if (options.help) {
-        std::cout << usage_text;
-        return 0;
-    }
-    if (options.version) {
-        std::cout << version_text() << "\n";
-        return 0;
-    }
+    if (options.help) return print(usage_text);
+    if (options.version) return print(std::string(version_text()) + "\n");
     Environment env = actual_environment();
+    if (closed.input) env.stdin_is_terminal = false;
+    if (closed.output) env.stdout_is_terminal = false;
     reset_messages();
     Outputs outputs;
     Display* display = nullptr;
@@ -79,6 +118,7 @@ int run(int argc, char* argv[], void (*dialogue)())
     restorer::install();
     ConsoleSetup setup;
     setup.input_is_terminal = env.stdin_is_terminal;
+    setup.input_closed = closed.input;
     setup.output_is_terminal = env.stdout_is_terminal;
     const char* term = env.get("TERM");
     setup.escapes = !(term && std::string(term) == "dumb");

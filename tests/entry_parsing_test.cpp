@@ -13,6 +13,8 @@ namespace {
 
 using platform::not_a_number_message;
 using platform::out_of_range_message;
+using platform::too_small_message;
+using platform::whole_number_message;
 
 struct ShortCase {
     std::string word;
@@ -30,10 +32,16 @@ TEST(EntryParsing, WholeNumbers)
         {"32767", nullptr, 32767},
         {"-32768", nullptr, -32768},
         {std::string(1000, '0') + "21", nullptr, 21},  // read whole however long it is written
-        {"32768", out_of_range_message, 0},
-        {"-32769", out_of_range_message, 0},
-        {"99999999999999999999", out_of_range_message, 0},
-        {"1.5", not_a_number_message, 0},
+        // beyond a short: refused, with the end of the range it lies beyond
+        {"32768", out_of_range_message, 32767},
+        {"-32769", out_of_range_message, -32768},
+        {"99999999999999999999", out_of_range_message, 32767},
+        {"-" + std::string(100, '9'), out_of_range_message, -32768},
+        // a decimal number is not a whole number, even when its value is
+        {"1.5", whole_number_message, 0},
+        {"21.0", whole_number_message, 0},
+        {"1e2", whole_number_message, 0},
+        {".5", whole_number_message, 0},
         {"12abc", not_a_number_message, 0},
         {"0x1", not_a_number_message, 0},
         {"+", not_a_number_message, 0},
@@ -44,7 +52,7 @@ TEST(EntryParsing, WholeNumbers)
         short value = 12345;
         const char* message = platform::parse_short(c.word, value);
         EXPECT_EQ(message, c.message) << c.word.substr(0, 20);
-        if (!c.message) {
+        if (!c.message || c.message == out_of_range_message) {
             EXPECT_EQ(value, c.value) << c.word.substr(0, 20);
         }
     }
@@ -75,8 +83,12 @@ TEST(EntryParsing, DecimalNumbersRoundToTheNearestFloat)
         {"2e0", nullptr, 0x40000000},
         {"1E-1", nullptr, 0x3dcccccd},
         {"3.4028235e38", nullptr, 0x7f7fffff},
-        {"1e-50", nullptr, 0x00000000},  // below the smallest float: the nearest value, 0
-        {"1e-45", nullptr, 0x00000001},  // the smallest subnormal
+        {"1e-45", nullptr, 0x00000001},  // the smallest subnormal: not 0, so kept
+        {"0e5", nullptr, 0x00000000},
+        {"-0.000", nullptr, 0x80000000},
+        {"1e-50", too_small_message, 0},  // not 0, but it would be held as 0
+        {"-1e-320", too_small_message, 0},
+        {"0." + std::string(1000, '0') + "1", too_small_message, 0},
         {"1e39", out_of_range_message, 0},
         {"-1e39", out_of_range_message, 0},
         {"inf", not_a_number_message, 0},

@@ -501,6 +501,7 @@ struct Torture {
     // how many of each message it must bring
     int not_a_number, out_of_range, bad_length, bad_lower;
     bool farewell;  // the good input after it reaches choice 0; else the input ends first
+    int too_small = 0;
 };
 
 void PrintTo(const Torture& c, std::ostream* os) { *os << c.name; }
@@ -518,8 +519,9 @@ TEST_P(FaultsPipeInput, MessagesThenTheDialogueGoesOn)
     EXPECT_EQ(count(r.out, kOutOfRange), static_cast<std::size_t>(t.out_of_range)) << tail(r.out);
     EXPECT_EQ(count(r.out, kBadLength), static_cast<std::size_t>(t.bad_length)) << tail(r.out);
     EXPECT_EQ(count(r.out, kBadLower), static_cast<std::size_t>(t.bad_lower)) << tail(r.out);
+    EXPECT_EQ(count(r.out, kTooSmall), static_cast<std::size_t>(t.too_small)) << tail(r.out);
     EXPECT_EQ(count(r.out, "PLEASE TRY AGAIN"),
-              static_cast<std::size_t>(t.not_a_number + t.out_of_range + t.bad_length + t.bad_lower));
+              static_cast<std::size_t>(t.not_a_number + t.out_of_range + t.bad_length + t.bad_lower + t.too_small));
     const std::string farewell = "\n\n" + kFarewell;
     if (t.farewell) {
         ASSERT_GE(r.out.size(), farewell.size());
@@ -544,15 +546,15 @@ INSTANTIATE_TEST_SUITE_P(
         Torture{"OverlongLineThenTheEnd", "1\n" + kBigLine, 1, 0, 0, 0, false},
         // a million digits at each kind of prompt, and after the key waits
         Torture{"MillionDigitsAtTheMenu", kMillionNines + "\n0\n", 0, 1, 0, 0, true},
-        Torture{"MillionDigitsAtTheLength", "1\n" + kMillionNines + "\n21\n1\nkk0\n", 0, 1, 0, 0, true},
+        Torture{"MillionDigitsAtTheLength", "1\n" + kMillionNines + "\n21\n1\nkk0\n", 0, 0, 1, 0, true},
         Torture{"MillionDigitsAtTheCutoff", "1\n21\n" + kMillionNines + "\n1\nkk0\n", 0, 1, 0, 0, true},
         Torture{"MillionDigitsAtTheLower", "3\n21\n" + kMillionNines + "\n1\n2\nkk0\n", 0, 1, 0, 0, true},
         Torture{"MillionDigitsAtTheUpper", "4\n21\n1\n" + kMillionNines + "\n2\nkk0\n", 0, 1, 0, 0, true},
         Torture{"MillionDigitsAtTheKeys", "1\n21\n1\n" + kMillionNines + "\n0\n", 0, 1, 0, 0, true},
-        Torture{"MillionDigitsThenTheEnd", "2\n" + kMillionNines, 0, 1, 0, 0, false},
+        Torture{"MillionDigitsThenTheEnd", "2\n" + kMillionNines, 0, 0, 1, 0, false},
         Torture{"MillionLeadingZerosAtTheLength", "1\n" + kMillionZeros + "21\n1\nkk0\n", 0, 0, 0, 0, true},
         Torture{"MillionDigitFractionAtTheCutoff", "1\n21\n1." + kMillionZeros + "1\nkk0\n", 0, 0, 0, 0, true},
-        Torture{"MillionDigitUnderflowAtTheLower", "3\n21\n0." + kMillionZeros + "1\n1\n2\nkk0\n", 0, 0, 0, 1, true},
+        Torture{"MillionDigitUnderflowAtTheLower", "3\n21\n0." + kMillionZeros + "1\n1\n2\nkk0\n", 0, 0, 0, 0, true, 1},
         // beyond a float, and the largest float itself (a plot with a huge cutoff)
         Torture{"BeyondAFloatAtTheCutoff", "1\n21\n3.5e38\n-3.5e38\n1e39\n1\nkk0\n", 0, 3, 0, 0, true},
         Torture{"BeyondAFloatAtTheBandEdges", "3\n21\n3.5e38\n-1e39\n1\n-3.5e38\n2\nkk0\n", 0, 3, 0, 0, true},
@@ -560,7 +562,7 @@ INSTANTIATE_TEST_SUITE_P(
                 0, 0, true},
         // beyond a short at the window length
         Torture{"BeyondAShortAtTheLength", "1\n32768\n-32769\n99999999999999999999\n-99999999999999999999\n21\n1\nkk0\n",
-                0, 4, 0, 0, true},
+                0, 0, 4, 0, true},
         // NUL bytes at prompts and as keys
         Torture{"NulAloneAtTheMenu", with_nul("\0\n0\n", 4), 1, 0, 0, 0, true},
         Torture{"NulAfterTheLength", with_nul("1\n21\0\n21\n1\nkk0\n", 14), 1, 0, 0, 0, true},

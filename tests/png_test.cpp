@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -133,6 +136,22 @@ TEST(Png, FailuresSayWhy)
         EXPECT_FALSE(platform::write_png(Canvas(), c.path, error)) << c.path;
         EXPECT_EQ(error, c.reason) << c.path;
     }
+    // A write that fails half way (a full disk; here the file-size limit) names the system's
+    // reason, not the encoder's bare "Write Error", and leaves no file behind.
+    std::string path = dir.path + "/big.png";
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{1000, 1000};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        std::string error;
+        bool ok = platform::write_png(every_colour(), path, error);
+        _exit(!ok && error == "File too large" ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the reason is not the system's";
     EXPECT_TRUE(dir.entries().empty()) << "no temporary file is left";
 }
 

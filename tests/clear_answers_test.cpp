@@ -1,0 +1,178 @@
+// clear_answers: the real program where a stream is broken or missing: closed standard
+// descriptors beside a live display server, a standard input that cannot be read, --help and
+// --version into a full disk; a plot that cannot be saved while it holds the terminal's screen;
+// the line end after the farewell on a terminal; and the README's own pipe example.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "support/dialogue_texts.h"
+#include "support/pty_session.h"
+#include "support/transcript.h"
+#include "support/xvfb.h"
+
+using namespace fir_test;
+
+namespace {
+
+const char* const kFir = FIR_BINARY;
+
+struct Shell {
+    int status;
+    std::string err;
+    double seconds;
+};
+
+// Runs a shell script with FIR set to the program, bounded (a hang shows as status 124).
+Shell shell(const std::string& script, const std::string& display = "")
+{
+    char err_path[] = "/tmp/fir-clear-XXXXXX";
+    int fd = mkstemp(err_path);
+    close(fd);
+    std::string cmd = "FIR='" + std::string(kFir) + "' " + (display.empty() ? "" : "DISPLAY=" + display + " ") +
+                      "timeout 30 sh -c '" + script + "' 2>" + err_path;
+    double start = now_ms();
+    int st = std::system(cmd.c_str());
+    double seconds = (now_ms() - start) / 1000;
+    std::ifstream f(err_path);
+    std::stringstream text;
+    text << f.rdbuf();
+    unlink(err_path);
+    return {WIFEXITED(st) ? WEXITSTATUS(st) : -1, text.str(), seconds};
+}
+
+TEST(ClearAnswers, ClosedStandardStreamsBesideALiveDisplayServer)
+{
+    XServer x;
+    ASSERT_TRUE(x.start()) << "Xvfb did not start";
+    struct Case {
+        const char* name;
+        const char* script;
+        int status;
+        const char* err;
+    } cases[] = {
+        // A closed input is the end of the input at the menu.
+        {"input_closed", "exec \"$FIR\" <&- >/dev/null", 0, ""},
+        {"input_closed_window", "exec \"$FIR\" --display=window <&- >/dev/null", 0, ""},
+        // A closed output is a failure to write it, as on a closed pipe.
+        {"output_closed", "printf \"1\\n5\\n1\\nkk0\\n\" | exec \"$FIR\" >&-", 1, "fir: cannot write to standard output\n"},
+        {"both_closed", "exec \"$FIR\" <&- >&-", 1, "fir: cannot write to standard output\n"},
+    };
+    for (const Case& c : cases) {
+        Shell r = shell(c.script, x.name());
+        EXPECT_EQ(r.status, c.status) << c.name << ": " << r.err;
+        EXPECT_EQ(r.err, c.err) << c.name;
+        EXPECT_LT(r.seconds, 20) << c.name;
+    }
+}
+
+TEST(ClearAnswers, BrokenStreamsEndTheRunAsAFailureWithAReason)
+{
+    struct Case {
+        const char* name;
+        const char* script;
+        int status;
+        const char* err;
+    } cases[] = {
+        {"input_a_directory", "exec \"$FIR\" --display=none </ >/dev/null", 1,
+         "fir: cannot read standard input: Is a directory\n"},
+        {"help_into_a_full_disk", "exec \"$FIR\" --help >/dev/full", 1,
+         "fir: cannot write to standard output: No space left on device\n"},
+        {"version_into_a_full_disk", "exec \"$FIR\" --version >/dev/full", 1,
+         "fir: cannot write to standard output: No space left on device\n"},
+        {"help_written", "exec \"$FIR\" --help >/dev/null", 0, ""},
+    };
+    for (const Case& c : cases) {
+        Shell r = shell(c.script);
+        EXPECT_EQ(r.status, c.status) << c.name;
+        EXPECT_EQ(r.err, c.err) << c.name;
+    }
+}
+
+bool settle(PtySession& s, int ms)
+{
+    double end = now_ms() + 5000;
+    while (now_ms() < end)
+        if (s.quiet_for(ms)) return true;
+    return false;
+}
+
+// A plot in the terminal that cannot be saved: the message stands on the normal screen after the
+// plot (above the menu), not inside the plot's screen where its key would wipe it.
+TEST(ClearAnswers, AFailedSaveDuringATerminalPlotIsShownAfterThePlot)
+{
+    char dir[] = "/tmp/fpXXXXXX";  // short: the message must fit on one row
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    std::string plots = std::string(dir) + "/p";
+    PtySession s({kFir, "--display=terminal", "--save-plots=" + plots});
+    ASSERT_TRUE(s.wait_for_row(24, kMenuPrompt)) << s.screen();
+    ASSERT_EQ(rmdir(plots.c_str()), 0);
+    s.send("1 5 1\r");
+    ASSERT_TRUE(s.wait_for_text(rtrim(kLowKey))) << s.screen();
+    ASSERT_TRUE(settle(s, 100));
+    std::size_t mark = s.output().size();
+    s.send("k");
+    ASSERT_TRUE(s.wait_for_output("\x1b[?1049h", 10000, mark)) << s.screen();
+    ASSERT_TRUE(settle(s, 200));
+    std::string message = "fir: cannot write " + plots + "/plot-001.png: No such file or directory";
+    EXPECT_EQ(s.output().find("fir: cannot write", mark), std::string::npos) << "written over the plot";
+    s.send("k");
+    ASSERT_TRUE(s.wait_for_text(message, 10000)) << s.screen();
+    ASSERT_TRUE(s.wait_for_text(kMenuPrompt, 10000)) << s.screen();
+    EXPECT_EQ(s.row(1), message) << s.screen();
+    s.send("0\r");
+    auto status = s.wait_exit(5000);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(*status, 1);
+    rmdir(dir);
+}
+
+TEST(ClearAnswers, OnATerminalTheProgramEndsOnAFreshLine)
+{
+    PtySession s({kFir, "--display=none"});
+    ASSERT_TRUE(s.wait_for_row(24, kMenuPrompt)) << s.screen();
+    s.send("0\r");
+    auto status = s.wait_exit(5000);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(*status, 0);
+    const std::string& out = s.output();
+    std::size_t farewell = out.rfind(kFarewell);
+    ASSERT_NE(farewell, std::string::npos);
+    EXPECT_EQ(out.substr(farewell + kFarewell.size()), "\r\n") << visible(out.substr(farewell));
+    EXPECT_EQ(s.cursor().second, 1) << "the shell's prompt would be glued to the farewell";
+}
+
+// The pipe example of the README, run as printed (with this build's program as `fir`).
+TEST(ClearAnswers, TheReadmePipeExampleWorksAsPrinted)
+{
+    std::ifstream readme(FIR_SOURCE_DIR "/README.md");
+    ASSERT_TRUE(readme) << "no README";
+    std::string line, example;
+    while (std::getline(readme, line))
+        if (line.rfind("printf '", 0) == 0 && line.find("| fir ") != std::string::npos) example = line;
+    ASSERT_FALSE(example.empty()) << "the README has no pipe example";
+    char dir[] = "/tmp/fir-readme-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    std::string script = "cd " + std::string(dir) + " && fir() { \"$FIR\" \"$@\"; } && " + example + " >out.txt";
+    std::string quoted;
+    for (char ch : script) quoted += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
+    Shell r = shell(quoted);
+    std::ifstream f(std::string(dir) + "/out.txt");
+    std::stringstream out;
+    out << f.rdbuf();
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(out.str().find("PLEASE TRY AGAIN"), std::string::npos) << visible(out.str());
+    EXPECT_NE(out.str().find(kFarewell), std::string::npos) << visible(out.str());
+    std::system(("rm -rf '" + std::string(dir) + "'").c_str());
+}
+
+}  // namespace
