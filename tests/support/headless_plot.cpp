@@ -2,6 +2,7 @@
 #include "support/headless_plot.h"
 
 #include <cstring>
+#include <memory>
 #include <sstream>
 
 #include "fir/fir.h"
@@ -23,6 +24,19 @@ std::uint32_t to_bits(float v)
 }
 
 namespace {
+
+HandedOn handed_on;
+
+class Recorder : public platform::Output {
+public:
+    void plot_complete(const platform::Plot& p) override
+    {
+        handed_on.plot = p;
+        handed_on.x.assign(p.design.x, p.design.x + (p.design.n > 0 ? p.design.n : 0));
+        handed_on.plot.design.x = handed_on.x.data();
+    }
+};
+
 platform::Canvas run(const Design& d, DesignArrays& a, float fill)
 {
     for (int i = 0; i < 200; i++) a.q[i] = a.x[i] = a.r[i] = fill;
@@ -32,7 +46,10 @@ platform::Canvas run(const Design& d, DesignArrays& a, float fill)
     platform::ConsoleSetup setup;
     setup.input = &no_keys;
     platform::console_open(setup, nullptr);
-    platform::connect_graphics(nullptr, nullptr);  // no outputs; the plot's key wait returns at once
+    static platform::Outputs outputs;
+    if (outputs.size() == 0) outputs.add(std::make_unique<Recorder>());
+    handed_on = HandedOn{};
+    platform::connect_graphics(&outputs, nullptr);  // no keys: the plot's key wait returns at once
     const short b = 0;  // the designs set the centre index themselves
     switch (d.kind) {
     case Kind::lowpass: lpfrec(pi, b, d.n, d.u, a.q, a.x, a.r); break;
@@ -44,6 +61,8 @@ platform::Canvas run(const Design& d, DesignArrays& a, float fill)
     return platform::screen();
 }
 }  // namespace
+
+const HandedOn& last_plot() { return handed_on; }
 
 platform::Canvas run_design(const Design& d, DesignArrays& a) { return run(d, a, from_bits(sentinel_bits)); }
 platform::Canvas run_design(const Design& d, DesignArrays& a, float fill) { return run(d, a, fill); }
