@@ -37,7 +37,10 @@ Shell shell(const std::string& script, const std::string& display = "")
     char err_path[] = "/tmp/fir-clear-XXXXXX";
     int fd = mkstemp(err_path);
     close(fd);
-    std::string cmd = "FIR='" + std::string(kFir) + "' " + (display.empty() ? "" : "DISPLAY=" + display + " ") +
+    // With a display server, the sanitizer build's leak check would report what SDL's video
+    // libraries keep (the release build ignores this).
+    std::string cmd = "FIR='" + std::string(kFir) + "' " +
+                      (display.empty() ? "" : "DISPLAY=" + display + " LSAN_OPTIONS=detect_leaks=0 ") +
                       "timeout 30 sh -c '" + script + "' 2>" + err_path;
     double start = now_ms();
     int st = std::system(cmd.c_str());
