@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/display.h"
+#include "platform/display_choice.h"
 
 namespace platform {
 

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "platform/console.h"
-#include "platform/display.h"
+#include "platform/display_choice.h"
 #include "platform/environment.h"
 #include "platform/graphics.h"
 #include "platform/messages.h"

@@ -21,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/display.h"
+#include "platform/display_choice.h"
 #include "platform/display_backends.h"
 #include "platform/restorer.h"
 #include "support/test_picture.h"

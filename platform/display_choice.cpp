@@ -1,8 +1,8 @@
-// display: the choice of a display from what the environment offers.  The choice is made here
+// display_choice: the choice of a display from what the environment offers.  The choice is made here
 // and nowhere else, from a table: each row names a display, what it needs, and how to open it.
 // `automatic` takes the first row whose needs are met and that opens; a forced kind opens its
 // own display and reports why it cannot.
-#include "platform/display.h"
+#include "platform/display_choice.h"
 
 #include "platform/display_backends.h"
 
