@@ -17,11 +17,11 @@
 #include "support/design_model.h"
 #include "support/headless_plot.h"
 
-using firtest::Design;
-using firtest::DesignArrays;
-using firtest::from_bits;
-using firtest::Kind;
-using firtest::to_bits;
+using fir_test::Design;
+using fir_test::DesignArrays;
+using fir_test::from_bits;
+using fir_test::Kind;
+using fir_test::to_bits;
 
 namespace {
 
@@ -106,7 +106,7 @@ TEST_P(Coefficients, ExactBitsWindowOfOnesAndNothingBeyondN)
 {
     const CoefficientCase& c = GetParam();
     DesignArrays a;
-    firtest::run_design(c.design, a);
+    fir_test::run_design(c.design, a);
     ASSERT_EQ(static_cast<std::size_t>(c.design.n), c.x.size());
     for (int i = 0; i < c.design.n; i++) {
         SCOPED_TRACE("i=" + std::to_string(i));
@@ -117,9 +117,9 @@ TEST_P(Coefficients, ExactBitsWindowOfOnesAndNothingBeyondN)
         EXPECT_EQ(hex(to_bits(a.r[i])), hex(0x3f800000));
     }
     for (int i = c.design.n; i < 200; i++) {
-        EXPECT_EQ(to_bits(a.q[i]), firtest::sentinel_bits) << "q[" << i << "] written";
-        EXPECT_EQ(to_bits(a.x[i]), firtest::sentinel_bits) << "x[" << i << "] written";
-        EXPECT_EQ(to_bits(a.r[i]), firtest::sentinel_bits) << "r[" << i << "] written";
+        EXPECT_EQ(to_bits(a.q[i]), fir_test::sentinel_bits) << "q[" << i << "] written";
+        EXPECT_EQ(to_bits(a.x[i]), fir_test::sentinel_bits) << "x[" << i << "] written";
+        EXPECT_EQ(to_bits(a.r[i]), fir_test::sentinel_bits) << "r[" << i << "] written";
     }
 }
 
@@ -130,11 +130,11 @@ TEST(Coefficients, LengthZeroWritesNothing)
 {
     for (Kind kind : {Kind::lowpass, Kind::highpass, Kind::bandpass, Kind::bandreject}) {
         DesignArrays a;
-        firtest::run_design({kind, 0, 1.0f, 2.0f}, a);
+        fir_test::run_design({kind, 0, 1.0f, 2.0f}, a);
         for (int i = 0; i < 200; i++) {
-            ASSERT_EQ(to_bits(a.q[i]), firtest::sentinel_bits) << static_cast<int>(kind);
-            ASSERT_EQ(to_bits(a.x[i]), firtest::sentinel_bits) << static_cast<int>(kind);
-            ASSERT_EQ(to_bits(a.r[i]), firtest::sentinel_bits) << static_cast<int>(kind);
+            ASSERT_EQ(to_bits(a.q[i]), fir_test::sentinel_bits) << static_cast<int>(kind);
+            ASSERT_EQ(to_bits(a.x[i]), fir_test::sentinel_bits) << static_cast<int>(kind);
+            ASSERT_EQ(to_bits(a.r[i]), fir_test::sentinel_bits) << static_cast<int>(kind);
         }
     }
 }
@@ -149,8 +149,8 @@ TEST(Coefficients, AllLengthsMatchTheModel)
             for (short n : {3, 4, 7, 20, 21, 31, 40, 100, 199, 200}) {
                 const Design d{kind, n, ul[0], ul[1]};
                 DesignArrays a;
-                firtest::run_design(d, a);
-                const std::vector<float> want = firtest::model_coefficients(d);
+                fir_test::run_design(d, a);
+                const std::vector<float> want = fir_test::model_coefficients(d);
                 for (int i = 0; i < n; i++)
                     ASSERT_EQ(hex(to_bits(a.x[i])), hex(to_bits(want[i]))) << describe(d) << " i=" << i;
             }
@@ -176,8 +176,8 @@ TEST(Coefficients, DependOnlyOnTheNormalisedCutoffs)
     };
     for (const Same& c : cases) {
         DesignArrays a, b;
-        firtest::run_design(c.a, a);
-        firtest::run_design(c.b, b);
+        fir_test::run_design(c.a, a);
+        fir_test::run_design(c.b, b);
         for (int i = 0; i < c.a.n; i++) {
             ASSERT_EQ(to_bits(a.q[i]), to_bits(b.q[i])) << describe(c.a) << " vs " << describe(c.b) << " i=" << i;
             ASSERT_EQ(to_bits(a.x[i]), to_bits(b.x[i])) << describe(c.a) << " vs " << describe(c.b) << " i=" << i;
@@ -193,9 +193,9 @@ TEST(Coefficients, DependOnlyOnTheNormalisedCutoffs)
 
 std::vector<float> drawn_grid(const Design& d)
 {
-    firtest::run_design(d);
+    fir_test::run_design(d);
     std::vector<float> g;
-    for (const platform::ResponsePoint& p : firtest::last_plot().plot.response) g.push_back(p.z);
+    for (const platform::ResponsePoint& p : fir_test::last_plot().plot.response) g.push_back(p.z);
     return g;
 }
 
@@ -289,8 +289,8 @@ class Peaks : public ::testing::TestWithParam<PeakCase> {};
 TEST_P(Peaks, TheProgramsPeakAndItsAmplitudeAtZero)
 {
     const PeakCase& c = GetParam();
-    firtest::run_design(c.design);
-    const platform::Plot& plot = firtest::last_plot().plot;
+    fir_test::run_design(c.design);
+    const platform::Plot& plot = fir_test::last_plot().plot;
     EXPECT_NEAR(from_bits(c.s), c.s_rounded, c.s_rounded * 5e-7);
     EXPECT_EQ(hex(to_bits(plot.design.s)), hex(c.s));
     ASSERT_FALSE(plot.response.empty());
@@ -315,9 +315,9 @@ TEST(AmplitudeSum, ReadsOnlyTheLeftHalfAndTheCentre)
     };
     for (const Case c : {Case{5, 3}, Case{6, 3}, Case{2, 1}, Case{1, 1}, Case{200, 100}, Case{199, 100}}) {
         DesignArrays a;
-        firtest::run_design({Kind::lowpass, c.n, 1.0f, 0}, a);
+        fir_test::run_design({Kind::lowpass, c.n, 1.0f, 0}, a);
         float poisoned[200];
-        for (int i = 0; i < 200; i++) poisoned[i] = i < c.first_unread ? a.x[i] : from_bits(firtest::sentinel_bits);
+        for (int i = 0; i < 200; i++) poisoned[i] = i < c.first_unread ? a.x[i] : from_bits(fir_test::sentinel_bits);
         for (float z : {0.0f, 0.5f, 1.0000145f, 3.1412718f}) {
             EXPECT_EQ(hex(to_bits(program_amplitude(z, c.n, poisoned))), hex(to_bits(program_amplitude(z, c.n, a.x))))
                 << "n=" << c.n << " z=" << z;
@@ -333,12 +333,12 @@ TEST(AmplitudeSum, EveryDrawnPointMatchesTheModel)
     for (const Design d : {Design{Kind::lowpass, 199, 1.0f, 0}, Design{Kind::lowpass, 200, 1.0f, 0},
                            Design{Kind::bandreject, 40, 1.0f, 2.0f}, Design{Kind::highpass, 31, 1.0f, 0}}) {
         DesignArrays a;
-        firtest::run_design(d, a);
+        fir_test::run_design(d, a);
         const short n = d.n, k = (n - 1) / 2, last = n % 2 ? (n - 3) / 2 : n / 2 - 1;
-        const std::vector<platform::ResponsePoint>& points = firtest::last_plot().plot.response;
+        const std::vector<platform::ResponsePoint>& points = fir_test::last_plot().plot.response;
         ASSERT_EQ(points.size(), n % 2 ? 6284u : 7854u) << describe(d);
         for (const platform::ResponsePoint& p : points) {
-            const float want = firtest::model_amplitude(p.z, k, last, n % 2 != 0, a.x);
+            const float want = fir_test::model_amplitude(p.z, k, last, n % 2 != 0, a.x);
             ASSERT_EQ(hex(to_bits(p.a)), hex(to_bits(want))) << describe(d) << " z=" << p.z;
         }
     }

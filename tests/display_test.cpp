@@ -31,9 +31,9 @@ namespace {
 
 using platform::Canvas;
 using platform::Display;
-using testing_support::draw_halves;
-using testing_support::draw_stripes;
-using testing_support::draw_test_picture;
+using fir_test::draw_halves;
+using fir_test::draw_stripes;
+using fir_test::draw_test_picture;
 
 // The 16 colours as the window must show them, 0xRRGGBB.
 const std::uint32_t expected_rgb[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,

@@ -20,9 +20,9 @@
 #include "support/headless_plot.h"
 #include "support/png_io.h"
 
-using firtest::Design;
-using firtest::IndexedImage;
-using firtest::Kind;
+using fir_test::Design;
+using fir_test::IndexedImage;
+using fir_test::Kind;
 
 namespace {
 
@@ -80,15 +80,15 @@ class GoldenPlot : public ::testing::TestWithParam<Golden> {};
 TEST_P(GoldenPlot, DrawnInProcess)
 {
     const Golden& g = GetParam();
-    const platform::Canvas c = firtest::run_design(g.design);
+    const platform::Canvas c = fir_test::run_design(g.design);
     std::string error;
     auto keep = [&] {
         const std::string dir = build_dir() + "/tests/golden-actual";
         std::system(("mkdir -p '" + dir + "'").c_str());
-        firtest::write_indexed_png(dir + "/" + g.file, c, error);
+        fir_test::write_indexed_png(dir + "/" + g.file, c, error);
     };
     IndexedImage want;
-    if (!firtest::read_indexed_png(golden_path(g.file), want, error)) {
+    if (!fir_test::read_indexed_png(golden_path(g.file), want, error)) {
         keep();
         FAIL() << error;
     }
@@ -125,8 +125,8 @@ TEST(GoldenPlots, SavedByTheProgram)
     for (const Golden& g : goldens) {
         IndexedImage want, got;
         std::string error;
-        ASSERT_TRUE(firtest::read_indexed_png(golden_path(g.file), want, error)) << error;
-        ASSERT_TRUE(firtest::read_indexed_png(std::string(dir) + "/" + g.file, got, error)) << error;
+        ASSERT_TRUE(fir_test::read_indexed_png(golden_path(g.file), want, error)) << error;
+        ASSERT_TRUE(fir_test::read_indexed_png(std::string(dir) + "/" + g.file, got, error)) << error;
         EXPECT_EQ(got.palette.size(), 16u) << g.file;
         EXPECT_TRUE(same_pixels(want, got)) << g.file;
     }

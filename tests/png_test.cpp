@@ -48,13 +48,13 @@ public:
     std::string path;
 };
 
-using Decoded = firtest::IndexedImage;
+using Decoded = fir_test::IndexedImage;
 
 // Reads a plot back with libpng; only an 8-bit paletted PNG (colour type 3) is accepted.
 bool decode(const std::string& path, Decoded& out)
 {
     std::string error;
-    bool ok = firtest::read_indexed_png(path, out, error);
+    bool ok = fir_test::read_indexed_png(path, out, error);
     if (!ok) ADD_FAILURE() << error;
     return ok;
 }

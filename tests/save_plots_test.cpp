@@ -117,9 +117,9 @@ TEST_P(EndToEnd, SavesOneNumberedPngPerPlot)
             EXPECT_FALSE(exists(plots + name)) << name << ": one plot too many";
             continue;
         }
-        firtest::IndexedImage im;
+        fir_test::IndexedImage im;
         std::string error;
-        ASSERT_TRUE(firtest::read_indexed_png(plots + name, im, error)) << error;
+        ASSERT_TRUE(fir_test::read_indexed_png(plots + name, im, error)) << error;
         EXPECT_EQ(im.width, 640);
         EXPECT_EQ(im.height, 480);
         EXPECT_EQ(im.palette.size(), 16u);

@@ -7,7 +7,7 @@
 
 #include "fir/fir.h"
 
-namespace firtest {
+namespace fir_test {
 
 float from_bits(std::uint32_t bits)
 {
@@ -73,4 +73,4 @@ platform::Canvas run_design(const Design& d)
     return run_design(d, a);
 }
 
-}  // namespace firtest
+}  // namespace fir_test

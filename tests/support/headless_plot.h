@@ -11,7 +11,7 @@
 #include "platform/outputs.h"
 #include "support/design_model.h"
 
-namespace firtest {
+namespace fir_test {
 
 // A value no design produces; entries beyond n must still hold it afterwards.
 constexpr std::uint32_t sentinel_bits = 0x7fa5a5a5;  // a quiet NaN with a marked payload
@@ -37,4 +37,4 @@ const HandedOn& last_plot();
 float from_bits(std::uint32_t bits);
 std::uint32_t to_bits(float v);
 
-}  // namespace firtest
+}  // namespace fir_test
