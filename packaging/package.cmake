@@ -6,7 +6,7 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME fir)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
-set(CPACK_PACKAGE_DESCRIPTION
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
   "fir is a menu-driven dialogue on the terminal that designs finite impulse response filters\n"
   "(low-pass, high-pass, band-pass, band-reject) by the window method with a rectangular\n"
   "window, and plots their amplitude response on a 640 x 480, 16-colour screen: in a window,\n"

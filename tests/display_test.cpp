@@ -270,7 +270,7 @@ protected:
     // The root window as 0xRRGGBB, grabbed with xwd and converted by netpbm (8 bits a channel).
     bool screenshot(std::vector<std::uint32_t>& image, int& width, int& height)
     {
-        std::string cmd = "timeout " + std::to_string(kHangMs / 1000) + " sh -c 'xwd -root -display " + display_name_ + " | xwdtopnm 2>/dev/null | pnmdepth 255'";
+        std::string cmd = "timeout " + std::to_string(fir_test::kHangMs / 1000) + " sh -c 'xwd -root -display " + display_name_ + " | xwdtopnm 2>/dev/null | pnmdepth 255'";
         FILE* f = popen(cmd.c_str(), "r");
         if (!f) return false;
         std::string data;
@@ -342,7 +342,7 @@ TEST_F(XvfbWindow, AutomaticChoosesTheWindowAndTheScreenShowsTheCanvas)
     std::vector<std::uint32_t> image;
     int sw = 0, sh = 0;
     bool matched = false;
-    for (auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kHangMs);
+    for (auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(fir_test::kHangMs);
          !matched && std::chrono::steady_clock::now() < deadline;) {
         display->pump_events();
         display->show(canvas);
