@@ -7,13 +7,24 @@ set(CPACK_PACKAGE_NAME fir)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
-  "fir is a menu-driven dialogue on the terminal that designs finite impulse response filters\n"
-  "(low-pass, high-pass, band-pass, band-reject) by the window method with a rectangular\n"
-  "window, and plots their amplitude response on a 640 x 480, 16-colour screen: in a window,\n"
-  "inside the terminal (kitty, sixel, iTerm2 or Unicode symbols), or as PNG files.")
+  "fir is a menu-driven dialogue on the terminal that designs finite impulse\n"
+  "response filters (low-pass, high-pass, band-pass, band-reject) by the window\n"
+  "method with a rectangular window, and plots their amplitude response on a\n"
+  "640 x 480, 16-colour screen: in a window, inside the terminal (kitty, sixel,\n"
+  "iTerm2 or Unicode symbols), or as PNG files.")
 set(FIR_PACKAGE_MAINTAINER "fir developers <fir@localhost>" CACHE STRING
   "The Maintainer field of the Debian package")
 set(CPACK_PACKAGE_CONTACT "${FIR_PACKAGE_MAINTAINER}")
+
+# Debian wants a changelog beside the copyright file, compressed like the manual page.
+configure_file(${CMAKE_CURRENT_LIST_DIR}/changelog.in ${CMAKE_BINARY_DIR}/changelog @ONLY)
+add_custom_command(
+  OUTPUT ${CMAKE_BINARY_DIR}/changelog.gz
+  COMMAND ${GZIP_EXECUTABLE} -9 -n -c ${CMAKE_BINARY_DIR}/changelog > ${CMAKE_BINARY_DIR}/changelog.gz
+  DEPENDS ${CMAKE_BINARY_DIR}/changelog
+  COMMENT "Compressing the changelog")
+add_custom_target(fir_changelog ALL DEPENDS ${CMAKE_BINARY_DIR}/changelog.gz)
+install(FILES ${CMAKE_BINARY_DIR}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
