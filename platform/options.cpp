@@ -21,7 +21,8 @@ const char* const usage_text =
     "                      none      nowhere\n"
     "  --save-plots=DIR  also write every plot to DIR/plot-001.png, plot-002.png, ...\n"
     "  --help            show this help and exit\n"
-    "  --version         show the version and exit\n";
+    "  --version         show the version and exit\n"
+    "\nDisplays in this build: " FIR_DISPLAYS "\n";
 
 const char* version_text()
 {

@@ -24,7 +24,9 @@
 #include "platform/display_choice.h"
 #include "platform/display_backends.h"
 #include "platform/restorer.h"
+#include "support/require_tool.h"
 #include "support/test_picture.h"
+#include "support/waits.h"
 #include "support/xvfb.h"
 
 namespace {
@@ -254,8 +256,8 @@ class XvfbWindow : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (access("/usr/bin/Xvfb", X_OK) != 0) GTEST_SKIP() << "Xvfb is not installed";
-        ASSERT_TRUE(server_.start()) << "Xvfb did not start within 10 s";
+        FIR_REQUIRE_TOOL("/usr/bin/Xvfb");
+        ASSERT_TRUE(server_.start()) << "Xvfb did not start";
         display_name_ = server_.name();
         env_.set("DISPLAY", display_name_.c_str());
         env_.set("WAYLAND_DISPLAY", nullptr);
@@ -270,7 +272,7 @@ protected:
     // The root window as 0xRRGGBB, grabbed with xwd and converted by netpbm (8 bits a channel).
     bool screenshot(std::vector<std::uint32_t>& image, int& width, int& height)
     {
-        std::string cmd = "timeout 20 sh -c 'xwd -root -display " + display_name_ + " | xwdtopnm 2>/dev/null | pnmdepth 255'";
+        std::string cmd = "timeout " + std::to_string(fir_test::kHangMs / 1000) + " sh -c 'xwd -root -display " + display_name_ + " | xwdtopnm 2>/dev/null | pnmdepth 255'";
         FILE* f = popen(cmd.c_str(), "r");
         if (!f) return false;
         std::string data;
@@ -338,11 +340,11 @@ TEST_F(XvfbWindow, AutomaticChoosesTheWindowAndTheScreenShowsTheCanvas)
     // largest integer scale within 90% of 1600 x 1200
     EXPECT_EQ(w, 1280);
     EXPECT_EQ(h, 960);
-    // the server maps and draws the window in its own time: look again for up to 10 s
+    // the server maps and draws the window in its own time: look again until it does
     std::vector<std::uint32_t> image;
     int sw = 0, sh = 0;
     bool matched = false;
-    for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(fir_test::kHangMs);
          !matched && std::chrono::steady_clock::now() < deadline;) {
         display->pump_events();
         display->show(canvas);

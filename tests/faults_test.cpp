@@ -25,7 +25,9 @@
 
 #include "support/dialogue_texts.h"
 #include "support/pty_session.h"
+#include "support/require_tool.h"
 #include "support/transcript.h"
+#include "support/waits.h"
 #include "support/x11_client.h"
 #include "support/xvfb.h"
 
@@ -49,7 +51,7 @@ bool wait_until(PtySession& s, const std::function<bool()>& done, int timeout_ms
 
 // Waits until the program has written nothing for `ms` (what it wrote before a change of the
 // terminal's modes may still be on its way to us).
-bool settle(PtySession& s, int ms, int timeout_ms = 5000)
+bool settle(PtySession& s, int ms, int timeout_ms = kHangMs)
 {
     double end = now_ms() + timeout_ms;
     while (now_ms() < end)
@@ -127,7 +129,7 @@ void to_parameter_key(PtySession& s)
 {
     s.send("1 5 1\r");
     ASSERT_TRUE(s.wait_for_row(14, rtrim(kLowKey))) << s.screen();
-    ASSERT_TRUE(wait_until(s, [&] { return raw(s); }, 5000)) << "no raw mode at the key wait";
+    ASSERT_TRUE(wait_until(s, [&] { return raw(s); }, kHangMs)) << "no raw mode at the key wait";
 }
 
 // From the parameter key wait to the plot's key wait, the plot on the terminal's alternate screen.
@@ -135,8 +137,8 @@ void to_plot_key_in_terminal(PtySession& s)
 {
     std::size_t mark = s.output().size();
     s.send("k");
-    ASSERT_TRUE(s.wait_for_output("\x1b[?1049h", 10000, mark)) << tail(s.output());
-    ASSERT_TRUE(wait_until(s, [&] { return raw(s); }, 10000)) << "no key wait after the plot";
+    ASSERT_TRUE(s.wait_for_output("\x1b[?1049h", kHangMs, mark)) << tail(s.output());
+    ASSERT_TRUE(wait_until(s, [&] { return raw(s); }, kHangMs)) << "no key wait after the plot";
     ASSERT_TRUE(settle(s, 100));
 }
 
@@ -163,7 +165,7 @@ TEST_P(FaultsSignals, DiesOfTheSignalAndLeavesTheTerminalAsItWas)
     to_parameter_key(s);
     to_plot_key_in_terminal(s);
     s.send("k");
-    ASSERT_TRUE(s.wait_for_row(24, kMenuPrompt, 10000)) << s.screen();
+    ASSERT_TRUE(s.wait_for_row(24, kMenuPrompt, kHangMs)) << s.screen();
     ASSERT_TRUE(replay(s.output()).default_background == false) << "the console is not red after a plot";
 
     switch (c.where) {
@@ -185,7 +187,7 @@ TEST_P(FaultsSignals, DiesOfTheSignalAndLeavesTheTerminalAsItWas)
         s.send("\x03");  // Ctrl-C: the terminal sends it
     else
         kill(s.pid(), c.sig);
-    auto status = s.wait_exit(5000);
+    auto status = s.wait_exit(kHangMs);
     ASSERT_TRUE(status.has_value()) << "still running after the signal";
     EXPECT_EQ(*status, 128 + c.sig);
     expect_terminal_restored(s);
@@ -219,7 +221,7 @@ const std::pair<std::string, std::string> kNoLeakCheck{"LSAN_OPTIONS", "detect_l
 // Runs a shell command with a 5 s bound; returns its standard output, and its status in `status`.
 std::string command_output(const std::string& cmd, int* status = nullptr)
 {
-    FILE* f = popen(("timeout 5 " + cmd + " 2>/dev/null").c_str(), "r");
+    FILE* f = popen(("timeout " + std::to_string(kHangMs / 1000) + " " + cmd + " 2>/dev/null").c_str(), "r");
     if (!f) return "";
     std::string out;
     char buf[256];
@@ -247,12 +249,13 @@ TEST_P(FaultsWindow, EndsThePlotsKeyWaitAndTheDialogueGoesOn)
 {
     const WindowCase& c = GetParam();
     XServer x;
-    if (!x.start()) GTEST_SKIP() << "no Xvfb";
-    if (access("/usr/bin/xdotool", X_OK) != 0) GTEST_SKIP() << "no xdotool";
+    FIR_REQUIRE_TOOL("/usr/bin/Xvfb");
+    FIR_REQUIRE_TOOL("/usr/bin/xdotool");
+    ASSERT_TRUE(x.start()) << "Xvfb did not start";
     const std::string xdo = "env DISPLAY=" + x.name() + " xdotool ";
 
     PtySession s({kFir, "--display=window"}, {{"DISPLAY", x.name()}, kNoLeakCheck});
-    ASSERT_TRUE(s.wait_for_row(24, kMenuPrompt, 10000)) << s.screen();
+    ASSERT_TRUE(s.wait_for_row(24, kMenuPrompt, kHangMs)) << s.screen();
     to_parameter_key(s);
     s.send("k");
     unsigned long window = 0;
@@ -262,9 +265,9 @@ TEST_P(FaultsWindow, EndsThePlotsKeyWaitAndTheDialogueGoesOn)
             window = std::strtoul(command_output(xdo + "search --name '^fir$'").c_str(), nullptr, 10);
             return window != 0;
         },
-        10000))
+        kHangMs))
         << "no window";
-    ASSERT_TRUE(wait_until(s, [&] { return raw(s); }, 10000)) << "no key wait after the plot";
+    ASSERT_TRUE(wait_until(s, [&] { return raw(s); }, kHangMs)) << "no key wait after the plot";
     // It waits.
     ASSERT_TRUE(settle(s, 200));
     ASSERT_NE(s.row(24), kMenuPrompt);
@@ -292,9 +295,9 @@ TEST_P(FaultsWindow, EndsThePlotsKeyWaitAndTheDialogueGoesOn)
         auto status = s.wait_exit(3000);
         if (!status) {
             if (!s.wait_for_row(24, kMenuPrompt, 300)) s.send("k");
-            ASSERT_TRUE(s.wait_for_row(24, kMenuPrompt, 2000)) << "neither ended nor went on:\n" << s.screen();
+            ASSERT_TRUE(s.wait_for_row(24, kMenuPrompt, kHangMs)) << "neither ended nor went on:\n" << s.screen();
             s.send("0\r");
-            status = s.wait_exit(5000);
+            status = s.wait_exit(kHangMs);
             ASSERT_TRUE(status.has_value());
             EXPECT_EQ(*status, 0);
         } else {
@@ -306,7 +309,7 @@ TEST_P(FaultsWindow, EndsThePlotsKeyWaitAndTheDialogueGoesOn)
     }
     // A window that is gone without a close may leave the wait to a key on the terminal.
     if (c.action == WindowAction::destroyed && !s.wait_for_row(24, kMenuPrompt, 500) && !s.wait_exit(0)) s.send("k");
-    if (!s.wait_for_row(24, kMenuPrompt, 5000)) {
+    if (!s.wait_for_row(24, kMenuPrompt, kHangMs)) {
         auto status = s.wait_exit(0);
         if (status)
             ADD_FAILURE() << "the program ended with status " << *status << ": " << tail(s.output());
@@ -324,20 +327,20 @@ TEST_P(FaultsWindow, EndsThePlotsKeyWaitAndTheDialogueGoesOn)
         to_parameter_key(s);
         std::size_t mark = s.output().size();
         s.send("k");
-        ASSERT_TRUE(s.wait_for_output("\x1b[41m", 10000, mark)) << s.screen();
+        ASSERT_TRUE(s.wait_for_output("\x1b[41m", kHangMs, mark)) << s.screen();
         if (c.action == WindowAction::closed) {
             EXPECT_TRUE(wait_until(
                 s,
                 [&] { return command_output(xdo + "search --name '^fir$'").find_first_of("0123456789") != std::string::npos; },
-                10000))
+                kHangMs))
                 << "no window for the next plot";
         }
-        ASSERT_TRUE(wait_until(s, [&] { return raw(s); }, 10000)) << "no key wait after the plot";
+        ASSERT_TRUE(wait_until(s, [&] { return raw(s); }, kHangMs)) << "no key wait after the plot";
         s.send("k");
-        ASSERT_TRUE(s.wait_for_row(24, kMenuPrompt, 5000)) << s.screen();
+        ASSERT_TRUE(s.wait_for_row(24, kMenuPrompt, kHangMs)) << s.screen();
     }
     s.send("0\r");
-    auto status = s.wait_exit(5000);
+    auto status = s.wait_exit(kHangMs);
     ASSERT_TRUE(status.has_value());
     EXPECT_EQ(*status, 0) << tail(s.output());
     expect_terminal_restored(s);
@@ -369,7 +372,7 @@ TEST_P(FaultsForcedDisplay, SaysWhyAndExitsWithStatus2BeforeTheMenu)
 {
     const ForcedCase& c = GetParam();
     PtySession s({kFir, c.option}, c.env);
-    auto status = s.wait_exit(5000);
+    auto status = s.wait_exit(kHangMs);
     ASSERT_TRUE(status.has_value()) << s.screen();
     EXPECT_EQ(*status, 2);
     // the message may fill more than a row
@@ -439,7 +442,7 @@ TEST(FaultsSavePlots, ADirectoryThatCannotBeWrittenStopsTheProgramBeforeTheMenu)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.dir);
-        PipeResult r = run_piped({kFir, "--display=none", "--save-plots=" + c.dir}, "1\n5\n1\nkk0\n", 5000);
+        PipeResult r = run_piped({kFir, "--display=none", "--save-plots=" + c.dir}, "1\n5\n1\nkk0\n", kHangMs);
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.out, "");
         std::string head = "fir: cannot save plots in '" + c.dir + "': ";
@@ -463,9 +466,9 @@ TEST(FaultsSavePlots, APlotThatCannotBeWrittenIsReportedTheDialogueGoesOnAndTheS
         to_parameter_key(s);
         std::size_t mark = s.output().size();
         s.send("k");
-        ASSERT_TRUE(s.wait_for_output("\x1b[41m", 10000, mark)) << s.screen();
+        ASSERT_TRUE(s.wait_for_output("\x1b[41m", kHangMs, mark)) << s.screen();
         s.send("k");
-        ASSERT_TRUE(s.wait_for_row(24, kMenuPrompt, 10000)) << s.screen();
+        ASSERT_TRUE(s.wait_for_row(24, kMenuPrompt, kHangMs)) << s.screen();
     };
     design();
     EXPECT_TRUE(is_png(dir + "/plot-001.png"));
@@ -479,7 +482,7 @@ TEST(FaultsSavePlots, APlotThatCannotBeWrittenIsReportedTheDialogueGoesOnAndTheS
     ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
     design();
     s.send("0\r");
-    auto status = s.wait_exit(5000);
+    auto status = s.wait_exit(kHangMs);
     ASSERT_TRUE(status.has_value());
     EXPECT_EQ(*status, 1) << "plots are missing: the run ends as a failure";
     EXPECT_EQ(s.output().find("fir:"), std::string::npos) << "an error on standard output";
@@ -511,7 +514,7 @@ class FaultsPipeInput : public ::testing::TestWithParam<Torture> {};
 TEST_P(FaultsPipeInput, MessagesThenTheDialogueGoesOn)
 {
     const Torture& t = GetParam();
-    PipeResult r = run_piped({kFir, "--display=none"}, t.input, 15000);
+    PipeResult r = run_piped({kFir, "--display=none"}, t.input, kHangMs);
     ASSERT_NE(r.status, -1) << "hung; output ends " << tail(r.out);
     EXPECT_EQ(r.status, 0) << tail(r.out);
     EXPECT_EQ(r.err, "");
@@ -591,7 +594,7 @@ TEST(FaultsPipeOutput, AClosedStandardOutputEndsTheRunWithStatus1)
     const std::string err = std::string(dir) + "/err";
     // The status printed is that of the program's own stage of the pipeline (through timeout,
     // which says 124 if it had to stop a program that went on).
-    std::string status = command_output("bash -c 'yes 7 | timeout 4 " + std::string(kFir) + " --display=none 2>" +
+    std::string status = command_output("bash -c 'yes 7 | timeout " + std::to_string(kHangMs / 1000) + " " + std::string(kFir) + " --display=none 2>" +
                                         err + " | head -c 10 >/dev/null; echo ${PIPESTATUS[1]}'");
     EXPECT_EQ(status, "1\n");
     std::ifstream f(err);
@@ -609,18 +612,19 @@ TEST(FaultsPtyInput, AnOverlongLineIsRefusedAndTheEntryGoesOn)
     ASSERT_TRUE(s.wait_for_row(24, kMenuPrompt)) << s.screen();
     s.send("1\r");
     ASSERT_TRUE(s.wait_for_row(6, rtrim(kLowLength)));
-    // More than the terminal keeps of a line: it passes on what it kept, and the Enter.
-    s.send(std::string(100000, 'a') + "\r");
-    ASSERT_TRUE(s.wait_for_text(kNotANumber, 10000)) << s.screen();
-    ASSERT_TRUE(s.wait_for_text(rtrim(kLowLength), 5000));
+    // More than the 4095 characters the terminal keeps of a line: it passes on what it kept,
+    // and the Enter.
+    s.send(std::string(5000, 'a') + "\r");
+    ASSERT_TRUE(s.wait_for_text(kNotANumber, kHangMs)) << s.screen();
+    ASSERT_TRUE(s.wait_for_text(rtrim(kLowLength), kHangMs));
     s.send("21\r");
-    ASSERT_TRUE(s.wait_for_text(rtrim(kLowCutoff), 5000)) << s.screen();
+    ASSERT_TRUE(s.wait_for_text(rtrim(kLowCutoff), kHangMs)) << s.screen();
     s.send("1\r");
-    ASSERT_TRUE(s.wait_for_text(rtrim(kLowKey), 5000)) << s.screen();
+    ASSERT_TRUE(s.wait_for_text(rtrim(kLowKey), kHangMs)) << s.screen();
     s.send("kk");
-    ASSERT_TRUE(s.wait_for_row(24, kMenuPrompt, 10000)) << s.screen();
+    ASSERT_TRUE(s.wait_for_row(24, kMenuPrompt, kHangMs)) << s.screen();
     s.send("0\r");
-    auto status = s.wait_exit(5000);
+    auto status = s.wait_exit(kHangMs);
     ASSERT_TRUE(status.has_value());
     EXPECT_EQ(*status, 0);
     expect_terminal_restored(s);
@@ -635,11 +639,11 @@ TEST(FaultsPtyInput, NulAndInvalidUtf8AtAPromptAreNotNumbers)
         SCOPED_TRACE(word.size());
         std::size_t mark = s.output().size();
         s.send(word + "\r");
-        ASSERT_TRUE(s.wait_for_output("PLEASE TRY AGAIN", 10000, mark)) << s.screen();
-        ASSERT_TRUE(s.wait_for_output(kMenuPrompt, 5000, s.output().find("PLEASE TRY AGAIN", mark)));
+        ASSERT_TRUE(s.wait_for_output("PLEASE TRY AGAIN", kHangMs, mark)) << s.screen();
+        ASSERT_TRUE(s.wait_for_output(kMenuPrompt, kHangMs, s.output().find("PLEASE TRY AGAIN", mark)));
     }
     s.send("0\r");
-    auto status = s.wait_exit(5000);
+    auto status = s.wait_exit(kHangMs);
     ASSERT_TRUE(status.has_value());
     EXPECT_EQ(*status, 0);
     expect_terminal_restored(s);
@@ -657,14 +661,14 @@ TEST(FaultsPtyInput, OddBytesAsKeysEndOneWaitEach)
         to_parameter_key(s);
         std::size_t mark = s.output().size();
         s.send(keys[i]);
-        ASSERT_TRUE(s.wait_for_output("\x1b[41m", 5000, mark)) << "the parameter key wait goes on";
-        ASSERT_TRUE(wait_until(s, [&] { return raw(s); }, 5000)) << "no plot key wait";
+        ASSERT_TRUE(s.wait_for_output("\x1b[41m", kHangMs, mark)) << "the parameter key wait goes on";
+        ASSERT_TRUE(wait_until(s, [&] { return raw(s); }, kHangMs)) << "no plot key wait";
         ASSERT_TRUE(settle(s, 100));
         s.send(keys[i + 1]);
-        ASSERT_TRUE(s.wait_for_row(24, kMenuPrompt, 5000)) << "the plot key wait goes on:\n" << s.screen();
+        ASSERT_TRUE(s.wait_for_row(24, kMenuPrompt, kHangMs)) << "the plot key wait goes on:\n" << s.screen();
     }
     s.send("0\r");
-    auto status = s.wait_exit(5000);
+    auto status = s.wait_exit(kHangMs);
     ASSERT_TRUE(status.has_value());
     EXPECT_EQ(*status, 0);
     expect_terminal_restored(s);
@@ -689,16 +693,16 @@ TEST_P(FaultsPtyEnd, EndsWithStatus0AndTheTerminalRestored)
     to_parameter_key(s);
     std::size_t mark = s.output().size();
     s.send("k");
-    ASSERT_TRUE(s.wait_for_output("\x1b[41m", 10000, mark));
+    ASSERT_TRUE(s.wait_for_output("\x1b[41m", kHangMs, mark));
     s.send("k");
-    ASSERT_TRUE(s.wait_for_row(24, kMenuPrompt, 10000)) << s.screen();
+    ASSERT_TRUE(s.wait_for_row(24, kMenuPrompt, kHangMs)) << s.screen();
     for (const auto& [typed, wanted] : e.steps) {
         s.send(typed);
         ASSERT_TRUE(s.wait_for_text(rtrim(wanted))) << "typed " << typed << ":\n" << s.screen();
     }
     ASSERT_TRUE(settle(s, 100));
     s.send("\x04");
-    auto status = s.wait_exit(5000);
+    auto status = s.wait_exit(kHangMs);
     ASSERT_TRUE(status.has_value()) << s.screen();
     EXPECT_EQ(*status, 0);
     EXPECT_EQ(s.cursor().second, 1) << "no line end after the end of the input";
@@ -723,34 +727,34 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(FaultsJobControl, AfterCtrlZAndFgOneKeyEndsTheKeyWait)
 {
     PtySession s({"/bin/bash", "--norc", "--noprofile", "-i"}, {{"PS1", "$ "}, {"FIR", kFir}});
-    ASSERT_TRUE(s.wait_for_output("$ ", 5000)) << s.screen();
+    ASSERT_TRUE(s.wait_for_output("$ ", kHangMs)) << s.screen();
     s.send("\"$FIR\" --display=none\r");
-    ASSERT_TRUE(s.wait_for_text(kMenuPrompt, 5000)) << s.screen();
+    ASSERT_TRUE(s.wait_for_text(kMenuPrompt, kHangMs)) << s.screen();
     s.send("1 5 1\r");
     ASSERT_TRUE(s.wait_for_text(rtrim(kLowKey))) << s.screen();
-    ASSERT_TRUE(wait_until(s, [&] { return raw(s); }, 5000));
+    ASSERT_TRUE(wait_until(s, [&] { return raw(s); }, kHangMs));
     ASSERT_TRUE(settle(s, 100));
     std::size_t mark = s.output().size();
     s.send("\x1a");  // Ctrl-Z
-    ASSERT_TRUE(s.wait_for_output("Stopped", 5000, mark)) << s.screen();
-    ASSERT_TRUE(s.wait_for_output("$ ", 5000, mark)) << s.screen();
+    ASSERT_TRUE(s.wait_for_output("Stopped", kHangMs, mark)) << s.screen();
+    ASSERT_TRUE(s.wait_for_output("$ ", kHangMs, mark)) << s.screen();
     mark = s.output().size();
     s.send("fg\r");
-    ASSERT_TRUE(s.wait_for_output("--display=none", 5000, mark)) << s.screen();
+    ASSERT_TRUE(s.wait_for_output("--display=none", kHangMs, mark)) << s.screen();
     ASSERT_TRUE(settle(s, 300));
     // One key, no Enter.
     mark = s.output().size();
     s.send("k");
-    ASSERT_TRUE(s.wait_for_output("\x1b[41m", 5000, mark)) << "the key wait is not in raw mode after fg:\n"
+    ASSERT_TRUE(s.wait_for_output("\x1b[41m", kHangMs, mark)) << "the key wait is not in raw mode after fg:\n"
                                                            << s.screen();
     s.send("k");
-    ASSERT_TRUE(s.wait_for_output(kMenuPrompt, 5000, mark)) << s.screen();
+    ASSERT_TRUE(s.wait_for_output(kMenuPrompt, kHangMs, mark)) << s.screen();
     ASSERT_TRUE(settle(s, 100));
     s.send("0\r");
     mark = s.output().size();
-    ASSERT_TRUE(s.wait_for_output("$ ", 5000, mark)) << s.screen();
+    ASSERT_TRUE(s.wait_for_output("$ ", kHangMs, mark)) << s.screen();
     s.send("echo STATUS=$?; stty -a | grep -o -- ' -*icanon\\| -*echo '; exit\r");
-    auto status = s.wait_exit(5000);
+    auto status = s.wait_exit(kHangMs);
     ASSERT_TRUE(status.has_value()) << s.screen();
     const std::string& out = s.output();
     EXPECT_NE(out.find("STATUS=0", mark), std::string::npos) << tail(out);

@@ -139,7 +139,7 @@ PtySession::~PtySession()
 void PtySession::send(const std::string& bytes)
 {
     std::size_t done = 0;
-    double end = now_ms() + 2000;
+    double end = now_ms() + kHangMs;
     while (done < bytes.size() && now_ms() < end) {
         ssize_t n = write(master_, bytes.data() + done, bytes.size() - done);
         if (n > 0) {

@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/waits.h"
+
 struct VTerm;
 struct VTermScreen;
 
@@ -60,11 +62,11 @@ public:
     }
 
     // Waits until `text` stands anywhere on the screen (within one row).
-    bool wait_for_text(const std::string& text, int timeout_ms = 5000);
+    bool wait_for_text(const std::string& text, int timeout_ms = kHangMs);
     // Waits until row `n` (1-based), trailing blanks trimmed, is exactly `text`.
-    bool wait_for_row(int n, const std::string& text, int timeout_ms = 5000);
+    bool wait_for_row(int n, const std::string& text, int timeout_ms = kHangMs);
     // Waits until the raw output received so far contains `bytes` (after `from`).
-    bool wait_for_output(const std::string& bytes, int timeout_ms = 5000, std::size_t from = 0);
+    bool wait_for_output(const std::string& bytes, int timeout_ms = kHangMs, std::size_t from = 0);
     // True when the program writes nothing for `ms` milliseconds (and does not exit).
     bool quiet_for(int ms);
 
@@ -82,7 +84,7 @@ public:
 
     // Waits for the program to end.  Returns its exit status, 128 + the signal when a signal
     // ended it, or nothing when it is still running after `timeout_ms`.
-    std::optional<int> wait_exit(int timeout_ms = 5000);
+    std::optional<int> wait_exit(int timeout_ms = kHangMs);
     // The moment (now_ms) at which the program was seen to have ended, once wait_exit returned.
     double exit_time() const { return exit_time_; }
 
@@ -113,6 +115,6 @@ struct PipeResult {
     double elapsed_ms = 0;
 };
 // Runs argv with `input` on standard input (then closed), DISPLAY unset; bounded by timeout_ms.
-PipeResult run_piped(const std::vector<std::string>& argv, const std::string& input, int timeout_ms = 20000);
+PipeResult run_piped(const std::vector<std::string>& argv, const std::string& input, int timeout_ms = kHangMs);
 
 }  // namespace fir_test
