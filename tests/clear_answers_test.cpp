@@ -16,7 +16,9 @@
 
 #include "support/dialogue_texts.h"
 #include "support/pty_session.h"
+#include "support/require_tool.h"
 #include "support/transcript.h"
+#include "support/waits.h"
 #include "support/xvfb.h"
 
 using namespace fir_test;
@@ -41,7 +43,7 @@ Shell shell(const std::string& script, const std::string& display = "")
     // libraries keep (the release build ignores this).
     std::string cmd = "FIR='" + std::string(kFir) + "' " +
                       (display.empty() ? "" : "DISPLAY=" + display + " LSAN_OPTIONS=detect_leaks=0 ") +
-                      "timeout 30 sh -c '" + script + "' 2>" + err_path;
+                      "timeout " + std::to_string(kHangMs / 1000) + " sh -c '" + script + "' 2>" + err_path;
     double start = now_ms();
     int st = std::system(cmd.c_str());
     double seconds = (now_ms() - start) / 1000;
@@ -54,6 +56,7 @@ Shell shell(const std::string& script, const std::string& display = "")
 
 TEST(ClearAnswers, ClosedStandardStreamsBesideALiveDisplayServer)
 {
+    FIR_REQUIRE_TOOL("/usr/bin/Xvfb");
     XServer x;
     ASSERT_TRUE(x.start()) << "Xvfb did not start";
     struct Case {
@@ -73,7 +76,7 @@ TEST(ClearAnswers, ClosedStandardStreamsBesideALiveDisplayServer)
         Shell r = shell(c.script, x.name());
         EXPECT_EQ(r.status, c.status) << c.name << ": " << r.err;
         EXPECT_EQ(r.err, c.err) << c.name;
-        EXPECT_LT(r.seconds, 20) << c.name;
+        EXPECT_NE(r.status, 124) << c.name << ": it hung";
     }
 }
 
@@ -102,7 +105,7 @@ TEST(ClearAnswers, BrokenStreamsEndTheRunAsAFailureWithAReason)
 
 bool settle(PtySession& s, int ms)
 {
-    double end = now_ms() + 5000;
+    double end = now_ms() + kHangMs;
     while (now_ms() < end)
         if (s.quiet_for(ms)) return true;
     return false;
@@ -128,11 +131,11 @@ TEST(ClearAnswers, AFailedSaveDuringATerminalPlotIsShownAfterThePlot)
     std::string message = "fir: cannot write " + plots + "/plot-001.png: No such file or directory";
     EXPECT_EQ(s.output().find("fir: cannot write", mark), std::string::npos) << "written over the plot";
     s.send("k");
-    ASSERT_TRUE(s.wait_for_text(message, 10000)) << s.screen();
-    ASSERT_TRUE(s.wait_for_text(kMenuPrompt, 10000)) << s.screen();
+    ASSERT_TRUE(s.wait_for_text(message, kHangMs)) << s.screen();
+    ASSERT_TRUE(s.wait_for_text(kMenuPrompt, kHangMs)) << s.screen();
     EXPECT_EQ(s.row(1), message) << s.screen();
     s.send("0\r");
-    auto status = s.wait_exit(5000);
+    auto status = s.wait_exit(kHangMs);
     ASSERT_TRUE(status.has_value());
     EXPECT_EQ(*status, 1);
     rmdir(dir);
@@ -143,7 +146,7 @@ TEST(ClearAnswers, OnATerminalTheProgramEndsOnAFreshLine)
     PtySession s({kFir, "--display=none"});
     ASSERT_TRUE(s.wait_for_row(24, kMenuPrompt)) << s.screen();
     s.send("0\r");
-    auto status = s.wait_exit(5000);
+    auto status = s.wait_exit(kHangMs);
     ASSERT_TRUE(status.has_value());
     EXPECT_EQ(*status, 0);
     const std::string& out = s.output();

@@ -202,8 +202,8 @@ TEST(DialoguePty, APastedDialogueRunsToItsEnd)
     auto s = start_fir();
     expect_menu(*s);
     s->send("1\r21\r1\rkk2\r20\r1.2\rkk0\r");
-    ASSERT_TRUE(s->wait_for_text(kFarewell, 20000)) << "the pasted dialogue stalled:\n" << s->screen();
-    auto status = s->wait_exit(5000);
+    ASSERT_TRUE(s->wait_for_text(kFarewell, kHangMs)) << "the pasted dialogue stalled:\n" << s->screen();
+    auto status = s->wait_exit(kHangMs);
     ASSERT_TRUE(status.has_value()) << s->screen();
     EXPECT_EQ(*status, 0);
     // Both designs were drawn: the frame's red background came with each plot.

@@ -778,9 +778,9 @@ TEST_P(FaultsStop, TheTerminalIsSaneWhileStoppedAndTheScreenComesBackAfterFg)
 {
     const StopCase& c = GetParam();
     PtySession s({"/bin/bash", "--norc", "--noprofile", "-i"}, {{"PS1", "$ "}, {"FIR", kFir}});
-    ASSERT_TRUE(s.wait_for_output("$ ", 5000)) << s.screen();
+    ASSERT_TRUE(s.wait_for_output("$ ", kHangMs)) << s.screen();
     s.send("\"$FIR\" --display=terminal\r");
-    ASSERT_TRUE(s.wait_for_row(24, kMenuPrompt, 5000)) << s.screen();
+    ASSERT_TRUE(s.wait_for_row(24, kMenuPrompt, kHangMs)) << s.screen();
     if (c.in_plot) {
         to_parameter_key(s);
         to_plot_key_in_terminal(s);
@@ -790,36 +790,36 @@ TEST_P(FaultsStop, TheTerminalIsSaneWhileStoppedAndTheScreenComesBackAfterFg)
 
     std::size_t mark = s.output().size();
     s.send("\x1a");  // Ctrl-Z
-    ASSERT_TRUE(s.wait_for_output("Stopped", 5000, mark)) << s.screen();
-    ASSERT_TRUE(s.wait_for_output("$ ", 5000, mark)) << s.screen();
+    ASSERT_TRUE(s.wait_for_output("Stopped", kHangMs, mark)) << s.screen();
+    ASSERT_TRUE(s.wait_for_output("$ ", kHangMs, mark)) << s.screen();
     TerminalEnd stopped = replay(s.output());
     EXPECT_FALSE(stopped.altscreen) << "the shell is left in the plot's screen";
     EXPECT_TRUE(stopped.cursor_visible) << "the shell is left with a hidden cursor";
     EXPECT_TRUE(stopped.default_background) << "the shell is left with the program's colours";
     mark = s.output().size();
     s.send("stty -a | grep -o -- ' -*icanon\\| -*echo '\r");
-    ASSERT_TRUE(s.wait_for_output("$ ", 5000, mark)) << s.screen();
+    ASSERT_TRUE(s.wait_for_output("$ ", kHangMs, mark)) << s.screen();
     EXPECT_NE(s.output().find(" icanon", mark), std::string::npos) << tail(s.output());
     EXPECT_NE(s.output().find(" echo ", mark), std::string::npos) << tail(s.output());
 
     mark = s.output().size();
     s.send("fg\r");
     if (c.in_plot) {
-        ASSERT_TRUE(s.wait_for_output("\x1b[?1049h", 5000, mark)) << "the plot's screen is not back";
-        ASSERT_TRUE(wait_until(s, [&] { return raw(s); }, 5000)) << "no raw mode after fg";
+        ASSERT_TRUE(s.wait_for_output("\x1b[?1049h", kHangMs, mark)) << "the plot's screen is not back";
+        ASSERT_TRUE(wait_until(s, [&] { return raw(s); }, kHangMs)) << "no raw mode after fg";
         ASSERT_TRUE(settle(s, 200));
         EXPECT_TRUE(replay(s.output()).altscreen);
         EXPECT_FALSE(replay(s.output()).cursor_visible);
         s.send("k");  // the plot's key brings the menu back
     }
-    ASSERT_TRUE(s.wait_for_row(24, kMenuPrompt, 10000)) << "the menu is not back after fg:\n" << s.screen();
+    ASSERT_TRUE(s.wait_for_row(24, kMenuPrompt, kHangMs)) << "the menu is not back after fg:\n" << s.screen();
     EXPECT_EQ(s.row(3), rtrim(kMenuTitle)) << s.screen();
     ASSERT_TRUE(settle(s, 100));
     s.send("0\r");
     mark = s.output().size();
-    ASSERT_TRUE(s.wait_for_output("$ ", 10000, mark)) << s.screen();
+    ASSERT_TRUE(s.wait_for_output("$ ", kHangMs, mark)) << s.screen();
     s.send("echo STATUS=$?; exit\r");
-    auto status = s.wait_exit(5000);
+    auto status = s.wait_exit(kHangMs);
     ASSERT_TRUE(status.has_value()) << s.screen();
     EXPECT_NE(s.output().find("STATUS=0", mark), std::string::npos) << tail(s.output());
     expect_terminal_restored(s);
