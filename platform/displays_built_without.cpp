@@ -2,20 +2,15 @@
 // can build fir without SDL2 or without libchafa).  The display's constructors answer nullptr
 // with the reason, so `auto` passes over it and a forced one is refused before the menu, as a
 // display that cannot open is.  Compiled only when a display is left out.
-#include "platform/display.h"
+#include "platform/display_backends.h"
 
 namespace platform {
 
 #if !FIR_WINDOW_DISPLAY
-std::unique_ptr<Display> make_window_display(const WindowOptions&, std::string& why)
+std::unique_ptr<Display> make_window_display(const Environment&, const WindowOptions&, std::string& why)
 {
     why = "cannot open a window: this fir was built without window support";
     return nullptr;
-}
-
-std::unique_ptr<Display> make_window_display(std::string& why)
-{
-    return make_window_display(WindowOptions{}, why);
 }
 
 bool read_window(Display&, std::vector<std::uint32_t>&, int&, int&)
@@ -43,25 +38,15 @@ const char* terminal_graphics_name(TerminalGraphics g)
 }
 
 // Nothing can be shown in the terminal, whatever it is.
-TerminalGraphics detect_terminal_graphics(char**)
+TerminalGraphics terminal_graphics(const Environment&)
 {
     return TerminalGraphics::none;
 }
 
-bool terminal_has_pixel_graphics()
-{
-    return false;
-}
-
-std::unique_ptr<Display> make_terminal_display(const TerminalOptions&, std::string& why)
+std::unique_ptr<Display> make_terminal_display(const Environment&, const TerminalOptions&, std::string& why)
 {
     why = "cannot show plots in the terminal: this fir was built without terminal support";
     return nullptr;
-}
-
-std::unique_ptr<Display> make_terminal_display(bool, std::string& why)
-{
-    return make_terminal_display(TerminalOptions{}, why);
 }
 #endif
 
