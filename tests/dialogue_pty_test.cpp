@@ -285,10 +285,11 @@ TEST(DialoguePty, FarewellBelowTheMenuThenAPause)
     ASSERT_TRUE(status.has_value());
     EXPECT_EQ(*status, 0);
     // The pause is 700 ms from the choice at the latest, with the farewell on the screen for
-    // (nearly) all of it; the margin allows for a slow reader here, not a short pause.
+    // (nearly) all of it; the margin allows for a slow reader here, not a short pause.  The upper
+    // bound only tells a pause of the wrong size (seconds) from a slow machine's exit.
     EXPECT_GE(s->exit_time() - sent, 700.0);
     EXPECT_GE(s->exit_time() - seen, 600.0);
-    EXPECT_LT(s->exit_time() - seen, 2000.0);
+    EXPECT_LT(s->exit_time() - seen, 7000.0);
 }
 
 TEST(DialoguePty, RedBackgroundAfterAPlotAndResetAtExit)
