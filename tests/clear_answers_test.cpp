@@ -5,18 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "support/dialogue_texts.h"
 #include "support/pty_session.h"
 #include "support/require_tool.h"
+#include "support/run_command.h"
+#include "support/temp_dir.h"
 #include "support/transcript.h"
 #include "support/waits.h"
 #include "support/xvfb.h"
@@ -27,31 +25,17 @@ namespace {
 
 const char* const kFir = FIR_BINARY;
 
-struct Shell {
-    int status;
-    std::string err;
-    double seconds;
-};
-
 // Runs a shell script with FIR set to the program, bounded (a hang shows as status 124).
-Shell shell(const std::string& script, const std::string& display = "")
+PipeResult shell(const std::string& script, const std::string& display = "")
 {
-    char err_path[] = "/tmp/fir-clear-XXXXXX";
-    int fd = mkstemp(err_path);
-    close(fd);
+    EnvSettings env{{"FIR", kFir}};
     // With a display server, the sanitizer build's leak check would report what SDL's video
     // libraries keep (the release build ignores this).
-    std::string cmd = "FIR='" + std::string(kFir) + "' " +
-                      (display.empty() ? "" : "DISPLAY=" + display + " LSAN_OPTIONS=detect_leaks=0 ") +
-                      "timeout " + std::to_string(kHangMs / 1000) + " sh -c '" + script + "' 2>" + err_path;
-    double start = now_ms();
-    int st = std::system(cmd.c_str());
-    double seconds = (now_ms() - start) / 1000;
-    std::ifstream f(err_path);
-    std::stringstream text;
-    text << f.rdbuf();
-    unlink(err_path);
-    return {WIFEXITED(st) ? WEXITSTATUS(st) : -1, text.str(), seconds};
+    if (!display.empty()) {
+        env.push_back({"DISPLAY", display});
+        env.push_back({"LSAN_OPTIONS", "detect_leaks=0"});
+    }
+    return run_command(script, env);
 }
 
 TEST(ClearAnswers, ClosedStandardStreamsBesideALiveDisplayServer)
@@ -73,7 +57,7 @@ TEST(ClearAnswers, ClosedStandardStreamsBesideALiveDisplayServer)
         {"both_closed", "exec \"$FIR\" <&- >&-", 1, "fir: cannot write to standard output\n"},
     };
     for (const Case& c : cases) {
-        Shell r = shell(c.script, x.name());
+        PipeResult r = shell(c.script, x.name());
         EXPECT_EQ(r.status, c.status) << c.name << ": " << r.err;
         EXPECT_EQ(r.err, c.err) << c.name;
         EXPECT_NE(r.status, 124) << c.name << ": it hung";
@@ -97,27 +81,18 @@ TEST(ClearAnswers, BrokenStreamsEndTheRunAsAFailureWithAReason)
         {"help_written", "exec \"$FIR\" --help >/dev/null", 0, ""},
     };
     for (const Case& c : cases) {
-        Shell r = shell(c.script);
+        PipeResult r = shell(c.script);
         EXPECT_EQ(r.status, c.status) << c.name;
         EXPECT_EQ(r.err, c.err) << c.name;
     }
-}
-
-bool settle(PtySession& s, int ms)
-{
-    double end = now_ms() + kHangMs;
-    while (now_ms() < end)
-        if (s.quiet_for(ms)) return true;
-    return false;
 }
 
 // A plot in the terminal that cannot be saved: the message stands on the normal screen after the
 // plot (above the menu), not inside the plot's screen where its key would wipe it.
 TEST(ClearAnswers, AFailedSaveDuringATerminalPlotIsShownAfterThePlot)
 {
-    char dir[] = "/tmp/fpXXXXXX";  // short: the message must fit on one row
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    std::string plots = std::string(dir) + "/p";
+    TempDir dir;  // short: the message must fit on one row
+    std::string plots = dir.path() + "/p";
     PtySession s({kFir, "--display=terminal", "--save-plots=" + plots});
     ASSERT_TRUE(s.wait_for_row(24, kMenuPrompt)) << s.screen();
     ASSERT_EQ(rmdir(plots.c_str()), 0);
@@ -138,7 +113,6 @@ TEST(ClearAnswers, AFailedSaveDuringATerminalPlotIsShownAfterThePlot)
     auto status = s.wait_exit(kHangMs);
     ASSERT_TRUE(status.has_value());
     EXPECT_EQ(*status, 1);
-    rmdir(dir);
 }
 
 TEST(ClearAnswers, OnATerminalTheProgramEndsOnAFreshLine)
@@ -165,20 +139,14 @@ TEST(ClearAnswers, TheReadmePipeExampleWorksAsPrinted)
     while (std::getline(readme, line))
         if (line.rfind("printf '", 0) == 0 && line.find("| fir ") != std::string::npos) example = line;
     ASSERT_FALSE(example.empty()) << "the README has no pipe example";
-    char dir[] = "/tmp/fir-readme-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    std::string script = "cd " + std::string(dir) + " && fir() { \"$FIR\" \"$@\"; } && " + example + " >out.txt";
-    std::string quoted;
-    for (char ch : script) quoted += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
-    Shell r = shell(quoted);
-    std::ifstream f(std::string(dir) + "/out.txt");
-    std::stringstream out;
-    out << f.rdbuf();
+    TempDir dir;
+    std::string script = "cd " + dir.path() + " && fir() { \"$FIR\" \"$@\"; } && " + example + " >out.txt";
+    PipeResult r = shell(script);
+    std::string out = dir.read("out.txt");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(out.str().find("PLEASE TRY AGAIN"), std::string::npos) << visible(out.str());
-    EXPECT_NE(out.str().find(kFarewell), std::string::npos) << visible(out.str());
-    std::system(("rm -rf '" + std::string(dir) + "'").c_str());
+    EXPECT_EQ(out.find("PLEASE TRY AGAIN"), std::string::npos) << visible(out);
+    EXPECT_NE(out.find(kFarewell), std::string::npos) << visible(out);
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "support/dialogue_texts.h"
-#include "support/pty_session.h"
+#include "support/run_command.h"
 #include "support/transcript.h"
 
 using namespace fir_test;

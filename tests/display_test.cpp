@@ -6,9 +6,7 @@
 #include <SDL.h>
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
-#include <vterm.h>
 
 #include <cctype>
 #include <chrono>
@@ -25,7 +23,9 @@
 #include "platform/display_backends.h"
 #include "platform/restorer.h"
 #include "support/require_tool.h"
+#include "support/run_command.h"
 #include "support/test_picture.h"
+#include "support/vterm_screen.h"
 #include "support/waits.h"
 #include "support/xvfb.h"
 
@@ -36,6 +36,7 @@ using platform::Display;
 using fir_test::draw_halves;
 using fir_test::draw_stripes;
 using fir_test::draw_test_picture;
+using fir_test::VtermScreen;
 
 // The 16 colours as the window must show them, 0xRRGGBB.
 const std::uint32_t expected_rgb[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
@@ -272,14 +273,10 @@ protected:
     // The root window as 0xRRGGBB, grabbed with xwd and converted by netpbm (8 bits a channel).
     bool screenshot(std::vector<std::uint32_t>& image, int& width, int& height)
     {
-        std::string cmd = "timeout " + std::to_string(fir_test::kHangMs / 1000) + " sh -c 'xwd -root -display " + display_name_ + " | xwdtopnm 2>/dev/null | pnmdepth 255'";
-        FILE* f = popen(cmd.c_str(), "r");
-        if (!f) return false;
-        std::string data;
-        char buf[65536];
-        std::size_t n;
-        while ((n = fread(buf, 1, sizeof buf, f)) > 0) data.append(buf, n);
-        if (pclose(f) != 0) return false;
+        fir_test::PipeResult shot =
+            fir_test::run_command("xwd -root -display " + display_name_ + " | xwdtopnm | pnmdepth 255");
+        if (shot.status != 0) return false;
+        const std::string& data = shot.out;
         // P6, width, height, maxval, separated by blanks and # comments, then one blank
         std::size_t at = 0;
         int fields[4] = {};
@@ -377,54 +374,6 @@ private:
     std::streambuf* old_;
 };
 
-class Terminal {
-public:
-    Terminal(int rows, int columns) : vt_(vterm_new(rows, columns))
-    {
-        vterm_set_utf8(vt_, 1);
-        screen_ = vterm_obtain_screen(vt_);
-        vterm_screen_enable_altscreen(screen_, 1);
-        callbacks_.settermprop = [](VTermProp prop, VTermValue* val, void* user) {
-            auto* t = static_cast<Terminal*>(user);
-            if (prop == VTERM_PROP_ALTSCREEN) t->altscreen = val->boolean;
-            if (prop == VTERM_PROP_CURSORVISIBLE) t->cursor_visible = val->boolean;
-            return 1;
-        };
-        vterm_screen_set_callbacks(screen_, &callbacks_, this);
-        vterm_screen_reset(screen_, 1);
-    }
-    ~Terminal() { vterm_free(vt_); }
-    void feed(const std::string& bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
-    // The one colour a cell shows (a palette index 0-15), or -1 when it shows two.
-    int colour(int row, int col)
-    {
-        VTermScreenCell cell;
-        vterm_screen_get_cell(screen_, VTermPos{row, col}, &cell);
-        int fg = VTERM_COLOR_IS_INDEXED(&cell.fg) ? cell.fg.indexed.idx : -2;
-        int bg = VTERM_COLOR_IS_INDEXED(&cell.bg) ? cell.bg.indexed.idx : -3;
-        if (cell.chars[0] == 0 || cell.chars[0] == ' ') return bg < 0 ? -1 : bg;
-        if (cell.chars[0] == 0x2588) return fg < 0 ? -1 : fg;  // full block
-        return fg == bg ? fg : -1;
-    }
-    // Whether a cell holds a symbol drawn in colour `c` (its foreground), or is filled with it.
-    bool shows(int row, int col, int c)
-    {
-        VTermScreenCell cell;
-        vterm_screen_get_cell(screen_, VTermPos{row, col}, &cell);
-        bool fg = VTERM_COLOR_IS_INDEXED(&cell.fg) && cell.fg.indexed.idx == c;
-        bool bg = VTERM_COLOR_IS_INDEXED(&cell.bg) && cell.bg.indexed.idx == c;
-        bool symbol = cell.chars[0] != 0 && cell.chars[0] != ' ';
-        return (symbol && fg) || bg;
-    }
-    bool altscreen = false;
-    bool cursor_visible = true;
-
-private:
-    VTerm* vt_;
-    VTermScreen* screen_;
-    VTermScreenCallbacks callbacks_{};
-};
-
 std::unique_ptr<Display> symbol_display(int columns, int rows)
 {
     platform::TerminalOptions options;
@@ -439,15 +388,15 @@ std::unique_ptr<Display> symbol_display(int columns, int rows)
 TEST(TerminalSymbols, HalvesComeOutRedAndBlueInTheAlternateScreen)
 {
     CoutCapture out;
-    Terminal term(25, 80);
+    VtermScreen term(25, 80);
     auto d = symbol_display(80, 25);
     ASSERT_NE(d, nullptr);
     EXPECT_STREQ(d->name(), "terminal (symbols)");
     Canvas canvas;
     d->plot_begins(canvas);
     term.feed(out.take());
-    EXPECT_TRUE(term.altscreen);
-    EXPECT_FALSE(term.cursor_visible);
+    EXPECT_TRUE(term.altscreen());
+    EXPECT_FALSE(term.cursor_visible());
     draw_halves(canvas, 4, 1);
     d->show(canvas);
     term.feed(out.take());
@@ -461,8 +410,8 @@ TEST(TerminalSymbols, HalvesComeOutRedAndBlueInTheAlternateScreen)
     d->plot_ends();
     std::string leave = out.take();
     term.feed(leave);
-    EXPECT_FALSE(term.altscreen);
-    EXPECT_TRUE(term.cursor_visible);
+    EXPECT_FALSE(term.altscreen());
+    EXPECT_TRUE(term.cursor_visible());
     EXPECT_NE(leave.find("\x1b[?1049l"), std::string::npos);
     d->close();
     EXPECT_EQ(out.take(), "");  // already left
@@ -471,7 +420,7 @@ TEST(TerminalSymbols, HalvesComeOutRedAndBlueInTheAlternateScreen)
 TEST(TerminalSymbols, EachColourMapsToTheTerminalsOwnPalette)
 {
     CoutCapture out;
-    Terminal term(25, 80);
+    VtermScreen term(25, 80);
     auto d = symbol_display(80, 25);
     ASSERT_NE(d, nullptr);
     Canvas canvas;
@@ -491,7 +440,7 @@ TEST(TerminalSymbols, EachColourMapsToTheTerminalsOwnPalette)
 TEST(TerminalSymbols, OnePixelLinesSurviveTheShrinking)
 {
     CoutCapture out;
-    Terminal term(25, 80);
+    VtermScreen term(25, 80);
     auto d = symbol_display(80, 25);
     ASSERT_NE(d, nullptr);
     Canvas canvas;
@@ -691,16 +640,10 @@ TEST(DisplayChoice, TheProgramSaysWhyAndExitsWithStatusTwo)
     };
     for (const auto& c : cases) {
         std::string cmd = std::string("env -u DISPLAY -u WAYLAND_DISPLAY ") + FIR_BINARY + " " + c.option +
-                          " </dev/null 2>&1 >/dev/null";
-        FILE* f = popen(cmd.c_str(), "r");
-        ASSERT_NE(f, nullptr);
-        std::string err;
-        char buf[512];
-        std::size_t n;
-        while ((n = fread(buf, 1, sizeof buf, f)) > 0) err.append(buf, n);
-        int status = pclose(f);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << c.option;
-        EXPECT_EQ(err, c.message);
+                          " </dev/null >/dev/null";
+        fir_test::PipeResult r = fir_test::run_command(cmd);
+        EXPECT_EQ(r.status, 2) << c.option;
+        EXPECT_EQ(r.err, c.message);
     }
 }
 

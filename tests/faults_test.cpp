@@ -13,7 +13,6 @@
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
-#include <vterm.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -26,7 +25,10 @@
 #include "support/dialogue_texts.h"
 #include "support/pty_session.h"
 #include "support/require_tool.h"
+#include "support/run_command.h"
+#include "support/temp_dir.h"
 #include "support/transcript.h"
+#include "support/vterm_screen.h"
 #include "support/waits.h"
 #include "support/x11_client.h"
 #include "support/xvfb.h"
@@ -49,16 +51,6 @@ bool wait_until(PtySession& s, const std::function<bool()>& done, int timeout_ms
     return done();
 }
 
-// Waits until the program has written nothing for `ms` (what it wrote before a change of the
-// terminal's modes may still be on its way to us).
-bool settle(PtySession& s, int ms, int timeout_ms = kHangMs)
-{
-    double end = now_ms() + timeout_ms;
-    while (now_ms() < end)
-        if (s.quiet_for(ms)) return true;
-    return false;
-}
-
 bool canonical(const PtySession& s)
 {
     auto m = s.local_modes();
@@ -71,51 +63,15 @@ bool raw(const PtySession& s)
     return m && !(*m & ICANON) && !(*m & ECHO);
 }
 
-// The terminal as a user would find it after the program: everything it wrote, replayed on a
-// fresh terminal that has an alternate screen.
-struct TerminalEnd {
-    bool altscreen = false;
-    bool cursor_visible = true;
-    bool default_background = true;
-    bool default_foreground = true;
-};
-
-TerminalEnd replay(const std::string& output)
-{
-    TerminalEnd end;
-    VTerm* vt = vterm_new(25, 80);
-    vterm_set_utf8(vt, 1);
-    VTermScreen* screen = vterm_obtain_screen(vt);
-    vterm_screen_enable_altscreen(screen, 1);
-    VTermScreenCallbacks callbacks{};
-    callbacks.settermprop = [](VTermProp prop, VTermValue* val, void* user) {
-        auto* e = static_cast<TerminalEnd*>(user);
-        if (prop == VTERM_PROP_ALTSCREEN) e->altscreen = val->boolean;
-        if (prop == VTERM_PROP_CURSORVISIBLE) e->cursor_visible = val->boolean;
-        return 1;
-    };
-    vterm_screen_set_callbacks(screen, &callbacks, &end);
-    vterm_screen_reset(screen, 1);
-    vterm_input_write(vt, output.data(), output.size());
-    VTermState* state = vterm_obtain_state(vt);
-    VTermValue bg, fg;
-    vterm_state_get_penattr(state, VTERM_ATTR_BACKGROUND, &bg);
-    vterm_state_get_penattr(state, VTERM_ATTR_FOREGROUND, &fg);
-    end.default_background = VTERM_COLOR_IS_DEFAULT_BG(&bg.color);
-    end.default_foreground = VTERM_COLOR_IS_DEFAULT_FG(&fg.color);
-    vterm_free(vt);
-    return end;
-}
-
 // Everything a user would check on the terminal the program has left.
 void expect_terminal_restored(PtySession& s)
 {
     EXPECT_TRUE(canonical(s)) << "modes 0" << std::oct << s.local_modes().value_or(0);
-    TerminalEnd end = replay(s.output());
-    EXPECT_FALSE(end.altscreen) << "still in the alternate screen";
-    EXPECT_TRUE(end.cursor_visible) << "cursor left hidden";
-    EXPECT_TRUE(end.default_background) << "background colour left set: " << tail(s.output());
-    EXPECT_TRUE(end.default_foreground) << "foreground colour left set";
+    VtermScreen end = replay(s.output());
+    EXPECT_FALSE(end.altscreen()) << "still in the alternate screen";
+    EXPECT_TRUE(end.cursor_visible()) << "cursor left hidden";
+    EXPECT_TRUE(end.default_background()) << "background colour left set: " << tail(s.output());
+    EXPECT_TRUE(end.default_foreground()) << "foreground colour left set";
     // The red of the plot frame, when there was one, is reset after its last use.
     const std::string& out = s.output();
     std::size_t red = out.rfind("\x1b[41m");
@@ -166,7 +122,7 @@ TEST_P(FaultsSignals, DiesOfTheSignalAndLeavesTheTerminalAsItWas)
     to_plot_key_in_terminal(s);
     s.send("k");
     ASSERT_TRUE(s.wait_for_row(24, kMenuPrompt, kHangMs)) << s.screen();
-    ASSERT_TRUE(replay(s.output()).default_background == false) << "the console is not red after a plot";
+    ASSERT_TRUE(replay(s.output()).default_background() == false) << "the console is not red after a plot";
 
     switch (c.where) {
     case Where::number_entry:
@@ -180,7 +136,7 @@ TEST_P(FaultsSignals, DiesOfTheSignalAndLeavesTheTerminalAsItWas)
     case Where::plot_key:
         to_parameter_key(s);
         to_plot_key_in_terminal(s);
-        ASSERT_TRUE(replay(s.output()).altscreen);
+        ASSERT_TRUE(replay(s.output()).altscreen());
         break;
     }
     if (c.sig == SIGINT)
@@ -217,21 +173,6 @@ INSTANTIATE_TEST_SUITE_P(
 // libraries keep after SDL has unloaded them; the release build ignores this.
 const std::pair<std::string, std::string> kNoLeakCheck{"LSAN_OPTIONS", "detect_leaks=0"};
 
-// An X server of our own (Xvfb) on a free display number, stopped at the end of the test.
-// Runs a shell command with a 5 s bound; returns its standard output, and its status in `status`.
-std::string command_output(const std::string& cmd, int* status = nullptr)
-{
-    FILE* f = popen(("timeout " + std::to_string(kHangMs / 1000) + " " + cmd + " 2>/dev/null").c_str(), "r");
-    if (!f) return "";
-    std::string out;
-    char buf[256];
-    std::size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-    int st = pclose(f);
-    if (status) *status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return out;
-}
-
 enum class WindowAction { closed, key, destroyed, server_gone };
 
 struct WindowCase {
@@ -262,7 +203,7 @@ TEST_P(FaultsWindow, EndsThePlotsKeyWaitAndTheDialogueGoesOn)
     ASSERT_TRUE(wait_until(
         s,
         [&] {
-            window = std::strtoul(command_output(xdo + "search --name '^fir$'").c_str(), nullptr, 10);
+            window = std::strtoul(run_command(xdo + "search --name '^fir$'").out.c_str(), nullptr, 10);
             return window != 0;
         },
         kHangMs))
@@ -278,12 +219,12 @@ TEST_P(FaultsWindow, EndsThePlotsKeyWaitAndTheDialogueGoesOn)
         ASSERT_TRUE(ask_window_to_close(x.name(), window, why)) << why;
         break;
     case WindowAction::key:
-        command_output(xdo + "key --window " + std::to_string(window) + " space");
+        run_command(xdo + "key --window " + std::to_string(window) + " space");
         break;
     case WindowAction::destroyed:
         // Another client destroys the window under the program (xkill-like tools, a crashed
         // window manager's cleanup): as good as closed.
-        command_output(xdo + "windowclose " + std::to_string(window));
+        run_command(xdo + "windowclose " + std::to_string(window));
         break;
     case WindowAction::server_gone:
         x.stop();
@@ -319,8 +260,7 @@ TEST_P(FaultsWindow, EndsThePlotsKeyWaitAndTheDialogueGoesOn)
         return;
     }
     // The window that was closed is not shown again; a window that was keyed keeps the plot.
-    int found = -1;
-    command_output(xdo + "search --name '^fir$'", &found);
+    int found = run_command(xdo + "search --name '^fir$'").status;
     EXPECT_EQ(found == 0, c.action == WindowAction::key);
     // The next design plots again: after a close, in a new window.
     if (c.action != WindowAction::key) {
@@ -331,7 +271,7 @@ TEST_P(FaultsWindow, EndsThePlotsKeyWaitAndTheDialogueGoesOn)
         if (c.action == WindowAction::closed) {
             EXPECT_TRUE(wait_until(
                 s,
-                [&] { return command_output(xdo + "search --name '^fir$'").find_first_of("0123456789") != std::string::npos; },
+                [&] { return run_command(xdo + "search --name '^fir$'").out.find_first_of("0123456789") != std::string::npos; },
                 kHangMs))
                 << "no window for the next plot";
         }
@@ -395,26 +335,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- plot directories that cannot be written ----
 
-// A scratch directory of the test's own, removed at the end.
-class Scratch {
-public:
-    Scratch()
-    {
-        char tmpl[] = "/tmp/fir-faults-XXXXXX";
-        const char* d = mkdtemp(tmpl);
-        path_ = d ? d : "/tmp";
-    }
-    ~Scratch() { std::system(("rm -rf '" + path_ + "'").c_str()); }
-    const std::string& path() const { return path_; }
-    void write_file(const std::string& name, const std::string& text = "x") const
-    {
-        std::ofstream(path_ + "/" + name) << text;
-    }
-
-private:
-    std::string path_;
-};
-
 bool is_png(const std::string& path)
 {
     std::ifstream f(path, std::ios::binary);
@@ -426,8 +346,8 @@ bool is_png(const std::string& path)
 TEST(FaultsSavePlots, ADirectoryThatCannotBeWrittenStopsTheProgramBeforeTheMenu)
 {
     // The tests may run as root, whom permission bits do not stop: these fail for anyone.
-    Scratch scratch;
-    scratch.write_file("file");
+    TempDir scratch;
+    scratch.write("file", "x");
     const std::string file = scratch.path() + "/file";
     struct {
         std::string dir;
@@ -457,7 +377,7 @@ TEST(FaultsSavePlots, ADirectoryThatCannotBeWrittenStopsTheProgramBeforeTheMenu)
 // standard error, and the dialogue goes on; when the directory is back, so are the plot files.
 TEST(FaultsSavePlots, APlotThatCannotBeWrittenIsReportedTheDialogueGoesOnAndTheStatusIs1)
 {
-    Scratch scratch;
+    TempDir scratch;
     const std::string dir = scratch.path() + "/plots";
     const std::string err = scratch.path() + "/stderr";
     PtySession s({"/bin/sh", "-c", "exec \"$0\" --display=none --save-plots=\"$1\" 2>\"$2\"", kFir, dir, err});
@@ -486,8 +406,7 @@ TEST(FaultsSavePlots, APlotThatCannotBeWrittenIsReportedTheDialogueGoesOnAndTheS
     ASSERT_TRUE(status.has_value());
     EXPECT_EQ(*status, 1) << "plots are missing: the run ends as a failure";
     EXPECT_EQ(s.output().find("fir:"), std::string::npos) << "an error on standard output";
-    std::ifstream f(err);
-    std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    std::string text = scratch.read("stderr");
     EXPECT_EQ(text, "fir: cannot write " + dir + "/plot-002.png: Not a directory\n" +
                         "fir: cannot write " + dir + "/plot-003.png: No such file or directory\n");
     EXPECT_TRUE(is_png(dir + "/plot-004.png"));
@@ -589,19 +508,15 @@ INSTANTIATE_TEST_SUITE_P(
 // the program notices, says so and ends as a failure, instead of looping unseen.
 TEST(FaultsPipeOutput, AClosedStandardOutputEndsTheRunWithStatus1)
 {
-    char dir[] = "/tmp/fir-closed-stdout-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    const std::string err = std::string(dir) + "/err";
+    TempDir dir;
+    const std::string err = dir.path() + "/err";
     // The status printed is that of the program's own stage of the pipeline (through timeout,
     // which says 124 if it had to stop a program that went on).
-    std::string status = command_output("bash -c 'yes 7 | timeout " + std::to_string(kHangMs / 1000) + " " + std::string(kFir) + " --display=none 2>" +
-                                        err + " | head -c 10 >/dev/null; echo ${PIPESTATUS[1]}'");
+    std::string status = run_command("bash -c 'yes 7 | timeout " + std::to_string(kHangMs / 1000) + " " + std::string(kFir) + " --display=none 2>" +
+                                     err + " | head -c 10 >/dev/null; echo ${PIPESTATUS[1]}'").out;
     EXPECT_EQ(status, "1\n");
-    std::ifstream f(err);
-    std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    std::string text = dir.read("err");
     EXPECT_EQ(text, "fir: cannot write to standard output\n");
-    std::remove(err.c_str());
-    rmdir(dir);
 }
 
 // ---- hostile input on a terminal ----
@@ -792,10 +707,10 @@ TEST_P(FaultsStop, TheTerminalIsSaneWhileStoppedAndTheScreenComesBackAfterFg)
     s.send("\x1a");  // Ctrl-Z
     ASSERT_TRUE(s.wait_for_output("Stopped", kHangMs, mark)) << s.screen();
     ASSERT_TRUE(s.wait_for_output("$ ", kHangMs, mark)) << s.screen();
-    TerminalEnd stopped = replay(s.output());
-    EXPECT_FALSE(stopped.altscreen) << "the shell is left in the plot's screen";
-    EXPECT_TRUE(stopped.cursor_visible) << "the shell is left with a hidden cursor";
-    EXPECT_TRUE(stopped.default_background) << "the shell is left with the program's colours";
+    VtermScreen stopped = replay(s.output());
+    EXPECT_FALSE(stopped.altscreen()) << "the shell is left in the plot's screen";
+    EXPECT_TRUE(stopped.cursor_visible()) << "the shell is left with a hidden cursor";
+    EXPECT_TRUE(stopped.default_background()) << "the shell is left with the program's colours";
     mark = s.output().size();
     s.send("stty -a | grep -o -- ' -*icanon\\| -*echo '\r");
     ASSERT_TRUE(s.wait_for_output("$ ", kHangMs, mark)) << s.screen();
@@ -808,8 +723,8 @@ TEST_P(FaultsStop, TheTerminalIsSaneWhileStoppedAndTheScreenComesBackAfterFg)
         ASSERT_TRUE(s.wait_for_output("\x1b[?1049h", kHangMs, mark)) << "the plot's screen is not back";
         ASSERT_TRUE(wait_until(s, [&] { return raw(s); }, kHangMs)) << "no raw mode after fg";
         ASSERT_TRUE(settle(s, 200));
-        EXPECT_TRUE(replay(s.output()).altscreen);
-        EXPECT_FALSE(replay(s.output()).cursor_visible);
+        EXPECT_TRUE(replay(s.output()).altscreen());
+        EXPECT_FALSE(replay(s.output()).cursor_visible());
         s.send("k");  // the plot's key brings the menu back
     }
     ASSERT_TRUE(s.wait_for_row(24, kMenuPrompt, kHangMs)) << "the menu is not back after fg:\n" << s.screen();

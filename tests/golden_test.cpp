@@ -8,17 +8,17 @@
 // picture drawn in build/tests/golden-actual/ for a look.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "support/headless_plot.h"
 #include "support/png_io.h"
+#include "support/run_command.h"
+#include "support/temp_dir.h"
 
 using fir_test::Design;
 using fir_test::IndexedImage;
@@ -84,7 +84,8 @@ TEST_P(GoldenPlot, DrawnInProcess)
     std::string error;
     auto keep = [&] {
         const std::string dir = build_dir() + "/tests/golden-actual";
-        std::system(("mkdir -p '" + dir + "'").c_str());
+        std::error_code ignored;
+        std::filesystem::create_directories(dir, ignored);
         fir_test::write_indexed_png(dir + "/" + g.file, c, error);
     };
     IndexedImage want;
@@ -109,19 +110,12 @@ INSTANTIATE_TEST_SUITE_P(Plots, GoldenPlot, ::testing::ValuesIn(goldens),
 // Needs the PNG writer.  The program run on the golden dialogue saves exactly the goldens.
 TEST(GoldenPlots, SavedByTheProgram)
 {
-    char dir[] = "/tmp/fir-golden-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    struct Cleanup {
-        std::string dir;
-        ~Cleanup() { std::system(("rm -rf '" + dir + "'").c_str()); }
-    } cleanup{dir};
+    fir_test::TempDir temp;
+    const std::string dir = temp.path();
     const std::string cmd = std::string(FIR_BINARY) + " --display=none --save-plots=" + dir + " < " +
-                            golden_path("dialogue.txt") + " > " + dir + "/transcript 2> " + dir + "/errors";
-    const int status = std::system(cmd.c_str());
-    std::ifstream errors(std::string(dir) + "/errors");
-    std::stringstream why;
-    why << errors.rdbuf();
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << why.str();
+                            golden_path("dialogue.txt");
+    const fir_test::PipeResult run = fir_test::run_command(cmd);
+    ASSERT_EQ(run.status, 0) << run.err;
     for (const Golden& g : goldens) {
         IndexedImage want, got;
         std::string error;

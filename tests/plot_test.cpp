@@ -11,6 +11,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -54,7 +55,8 @@ void keep_for_a_look(const Canvas& c, const std::string& name)
 {
     std::string dir = FIR_BINARY;
     dir = dir.substr(0, dir.rfind('/') + 1) + "tests/plot-failures";
-    std::system(("mkdir -p " + dir).c_str());
+    std::error_code ignored;
+    std::filesystem::create_directories(dir, ignored);
     std::string error;
     const std::string path = dir + "/" + safe_name(name) + ".png";
     if (fir_test::write_indexed_png(path, c, error))

@@ -6,38 +6,24 @@
 
 #include <sys/types.h>
 
-#include <chrono>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "support/run_command.h"
+#include "support/vterm_screen.h"
 #include "support/waits.h"
 
-struct VTerm;
-struct VTermScreen;
-
 namespace fir_test {
-
-// Milliseconds on a monotonic clock, for measuring waits.
-double now_ms();
-
-// The colour of a cell as the terminal holds it.
-struct CellColour {
-    bool is_default = false;  // the terminal's default background or foreground
-    bool indexed = false;     // set by an index into the palette (ANSI order: 1 is red)
-    int index = -1;           // when indexed
-    unsigned char r = 0, g = 0, b = 0;  // the RGB the terminal would show (always set)
-};
 
 class PtySession {
 public:
     // Starts argv[0] (a path) with the arguments argv[1...].  The environment is the test's
     // own, with TERM=xterm-256color, without DISPLAY and WAYLAND_DISPLAY, and with `env`
     // (NAME, value) pairs applied on top.
-    explicit PtySession(const std::vector<std::string>& argv,
-                        const std::vector<std::pair<std::string, std::string>>& env = {},
-                        int rows = 25, int cols = 80);
+    explicit PtySession(const std::vector<std::string>& argv, const EnvSettings& env = {}, int rows = 25,
+                        int cols = 80);
     ~PtySession();
     PtySession(const PtySession&) = delete;
     PtySession& operator=(const PtySession&) = delete;
@@ -98,23 +84,16 @@ private:
     int master_ = -1;
     pid_t child_ = -1;
     std::string slave_name_;
-    int rows_, cols_;
-    VTerm* vt_ = nullptr;
-    VTermScreen* screen_ = nullptr;
+    // Without an alternate screen: what a program writes there stays on the one screen.
+    VtermScreen terminal_;
     std::string output_;
     bool eof_ = false;
     std::optional<int> status_;
     double exit_time_ = 0;
 };
 
-// A run of a program with its standard streams on pipes.
-struct PipeResult {
-    std::string out;
-    std::string err;
-    int status = -1;  // exit status, 128 + signal, or -1 when it had to be killed (timeout)
-    double elapsed_ms = 0;
-};
-// Runs argv with `input` on standard input (then closed), DISPLAY unset; bounded by timeout_ms.
-PipeResult run_piped(const std::vector<std::string>& argv, const std::string& input, int timeout_ms = kHangMs);
+// Waits until the program has written nothing for `ms` (what it wrote before a change of the
+// terminal's modes may still be on its way to us).
+bool settle(PtySession& s, int ms, int timeout_ms = kHangMs);
 
 }  // namespace fir_test

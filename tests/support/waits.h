@@ -4,6 +4,8 @@
 // several times slower.  A test that passes only waits as long as the program takes.
 #pragma once
 
+#include <chrono>
+
 namespace fir_test {
 
 #ifdef FIR_TEST_SANITIZED
@@ -11,5 +13,12 @@ constexpr int kHangMs = 60000;
 #else
 constexpr int kHangMs = 20000;
 #endif
+
+// Milliseconds on a monotonic clock, for the deadlines of waits.
+inline double now_ms()
+{
+    using namespace std::chrono;
+    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
 
 }  // namespace fir_test
