@@ -30,7 +30,7 @@ public:
 enum class TerminalGraphics { none, symbols, sixel, kitty, iterm2 };
 const char* terminal_graphics_name(TerminalGraphics g);
 // The best graphics of the terminal that `env` describes, assuming its standard output is one:
-// none when it cannot show colours at all (TERM=dumb).
+// none when it cannot show colours at all (TERM=dumb).  Decided in terminal_traits.h.
 TerminalGraphics terminal_graphics(const Environment& env);
 
 // What the choice of `automatic` looks at.
@@ -46,7 +46,13 @@ enum class DisplayChoice { terminal_pixels, window, terminal_symbols, none };
 std::vector<DisplayChoice> automatic_order(const Capabilities& caps);
 
 // Opens a display of the given kind in `env`.  `automatic` tries automatic_order in turn and
-// ends at none; a forced kind that cannot be opened returns nullptr and sets `why`.
-std::unique_ptr<Display> open_display(DisplayKind kind, const Environment& env, std::string& why);
+// ends at none (on a terminal, one that notes why nothing is shown and where `plots_dir`, the
+// directory of --save-plots if any, has the plot); a forced kind that cannot be opened returns
+// nullptr and sets `why`.
+std::unique_ptr<Display> open_display(DisplayKind kind, const Environment& env, std::string& why,
+                                      const std::string& plots_dir = "");
+// Whether a display of this kind may be the terminal itself: then the terminal is asked what it
+// can do first (terminal_probe.h).
+bool may_use_terminal(DisplayKind kind);
 
 }  // namespace platform
