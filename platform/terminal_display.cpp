@@ -5,9 +5,10 @@
 // 4:3 shape, and is redrawn when the terminal is resized.  What the terminal can do is decided
 // in terminal_traits.
 //
-// The picture is shrunk by downscale, which keeps every one-pixel line; chafa then only encodes
-// it (at exactly the size it works at, preprocessing off, the median colour extractor: its own
-// scaling would blur the lines into mixed colours).  kitty is sent the picture as PNG, placed
+// The picture is shrunk by downscale, which keeps every one-pixel line, and encoded as sixel
+// here (sixel.h); for symbols and iTerm2 chafa encodes it, at exactly the size it works at,
+// preprocessing off, the median colour extractor (its own scaling would blur the lines into
+// mixed colours).  kitty is sent the picture as PNG, placed
 // in cells so that the terminal fits it, and a resize only places it again.  A frame is sent
 // when the plot is complete and, while it grows, no faster than the refresh clock; the first
 // one waits a refresh interval, so no empty black picture comes first.  Every frame starts
@@ -27,6 +28,7 @@
 #include "platform/png_writer.h"
 #include "platform/refresh_clock.h"
 #include "platform/restorer.h"
+#include "platform/sixel.h"
 #include "platform/terminal_traits.h"
 
 namespace platform {
@@ -97,23 +99,24 @@ Layout pixel_layout(int columns, int rows, int cell_w, int cell_h)
     return l;
 }
 
-// Samples as RGBA pixels for chafa: each sample a block of `bw` x `bh` pixels.
-void to_rgba(const std::vector<std::uint8_t>& samples, int width, int height, int bw, int bh,
+// Samples as RGBA pixels for chafa, each sample a block of `bw` x `bh` pixels, at the top-left
+// of `out_w` x `out_h` pixels (the rest black): exactly the pixels chafa's canvas has, so that
+// chafa does not scale them again.
+void to_rgba(const std::vector<std::uint8_t>& samples, int width, int height, int bw, int bh, int out_w, int out_h,
              std::vector<std::uint8_t>& rgba)
 {
-    rgba.resize(static_cast<std::size_t>(width) * bw * height * bh * 4);
-    std::uint8_t* out = rgba.data();
-    for (int y = 0; y < height; y++)
-        for (int by = 0; by < bh; by++)
-            for (int x = 0; x < width; x++) {
-                const Rgb& p = palette[samples[static_cast<std::size_t>(y) * width + x] & 15];
-                for (int bx = 0; bx < bw; bx++, out += 4) {
-                    out[0] = p.r;
-                    out[1] = p.g;
-                    out[2] = p.b;
-                    out[3] = 255;
-                }
-            }
+    rgba.assign(static_cast<std::size_t>(out_w) * out_h * 4, 0);
+    for (std::size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+    for (int y = 0; y < height * bh && y < out_h; y++) {
+        std::uint8_t* out = rgba.data() + static_cast<std::size_t>(y) * out_w * 4;
+        const std::uint8_t* row = samples.data() + static_cast<std::size_t>(y / bh) * width;
+        for (int x = 0; x < width * bw && x < out_w; x++, out += 4) {
+            const Rgb& p = palette[row[x / bw] & 15];
+            out[0] = p.r;
+            out[1] = p.g;
+            out[2] = p.b;
+        }
+    }
 }
 
 std::string base64(const std::string& bytes)
@@ -258,12 +261,6 @@ private:
             chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_TRUECOLOR);
             chafa_canvas_config_set_cell_geometry(config, cell_w, cell_h);
             break;
-        case TerminalGraphics::sixel:
-            // sixel colours come out exact in the 256-colour indexed mode, not in truecolor
-            chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_SIXELS);
-            chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_INDEXED_256);
-            chafa_canvas_config_set_cell_geometry(config, cell_w, cell_h);
-            break;
         default: {
             chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_SYMBOLS);
             // Exact RGB where the terminal takes it; else the 240 colours of the xterm palette
@@ -288,6 +285,8 @@ private:
         std::int64_t start = monotonic_us();
         if (kitty())
             send_kitty(canvas);
+        else if (traits_.graphics == TerminalGraphics::sixel)
+            draw_sixel(canvas);
         else
             draw_with_chafa(canvas);
         clock_.took(monotonic_us() - start);
@@ -303,8 +302,9 @@ private:
         bool symbols = traits_.graphics == TerminalGraphics::symbols;
         // chafa matches each symbol cell against 8 x 8 pixels: a sample is 4 x 2 of them
         int bw = symbols ? 4 : 1, bh = symbols ? 2 : 1;
-        to_rgba(downscale(canvas, layout.width, layout.height), layout.width, layout.height, bw, bh, rgba_);
-        int pw = layout.width * bw, ph = layout.height * bh;
+        int pw = symbols ? layout.width * bw : layout.columns * cell_w;
+        int ph = symbols ? layout.height * bh : layout.rows * cell_h;
+        to_rgba(downscale(canvas, layout.width, layout.height), layout.width, layout.height, bw, bh, pw, ph, rgba_);
         chafa_canvas_draw_all_pixels(canvas_, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba_.data(), pw, ph, pw * 4);
         GString* printed = chafa_canvas_print(canvas_, info_);
         frame_.assign("\x1b[0m\x1b[H");
@@ -315,6 +315,15 @@ private:
         }
         frame_ += "\x1b[0m";
         g_string_free(printed, TRUE);
+        write(frame_);
+    }
+
+    void draw_sixel(const Canvas& canvas)
+    {
+        int cell_w, cell_h;
+        Layout layout = layout_now(cell_w, cell_h);
+        frame_.assign("\x1b[0m\x1b[H");
+        frame_ += encode_sixel(downscale(canvas, layout.width, layout.height), layout.width, layout.height);
         write(frame_);
     }
 
