@@ -30,9 +30,8 @@ private:
 
 std::string note_text(const std::string& plots_dir, int number)
 {
-    std::string note = "THE PLOT CANNOT BE SHOWN ON THIS TERMINAL";
-    if (!plots_dir.empty()) note += " (SAVED AS " + numbered_path(plots_dir, "plot", number, "png") + ")";
-    return note + ". PRESS ANY KEY TO GO BACK.";
+    if (plots_dir.empty()) return "THE PLOT CANNOT BE SHOWN ON THIS TERMINAL. PRESS ANY KEY TO GO BACK.";
+    return "PLOT NOT SHOWN HERE, SAVED AS " + numbered_path(plots_dir, "plot", number, "png") + ". PRESS A KEY.";
 }
 
 std::unique_ptr<Display> make_none_display(const NoneOptions& options)

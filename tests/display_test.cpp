@@ -895,6 +895,41 @@ INSTANTIATE_TEST_SUITE_P(
                    "cannot show plots in the terminal: TERM=dumb has no colours"}),
     [](const ::testing::TestParamInfo<ChoiceCase>& i) { return std::string(i.param.name); });
 
+// TERM=dumb on a terminal: nothing can be shown, so the key wait gets a line saying so, and
+// where the plot was saved.
+TEST(DisplayChoice, ATerminalThatCannotShowAPlotSaysSoDuringItsKeyWait)
+{
+    for (const char* dir : {"", "out"}) {
+        std::string why;
+        CoutCapture out;
+        auto d = platform::open_display(K::automatic, platform::make_environment({{"TERM", "dumb"}}, true, true), why, dir);
+        ASSERT_NE(d, nullptr);
+        EXPECT_STREQ(d->name(), "none");
+        Canvas canvas;
+        platform::Plot plot;
+        plot.number = 3;
+        plot.canvas = &canvas;
+        d->plot_begins(canvas);
+        d->plot_complete(plot);
+        d->plot_ends();
+        std::string note = out.take();
+        EXPECT_EQ(note, *dir ? "\nPLOT NOT SHOWN HERE, SAVED AS out/plot-003.png. PRESS A KEY.\n"
+                             : "\nTHE PLOT CANNOT BE SHOWN ON THIS TERMINAL. PRESS ANY KEY TO GO BACK.\n");
+    }
+    // not on a terminal, and when none was asked for: nothing
+    for (bool terminal : {false, true}) {
+        std::string why;
+        CoutCapture out;
+        auto d = platform::open_display(terminal ? K::none : K::automatic,
+                                        platform::make_environment({{"TERM", "dumb"}}, terminal), why, "out");
+        Canvas canvas;
+        platform::Plot plot;
+        plot.canvas = &canvas;
+        d->plot_complete(plot);
+        EXPECT_EQ(out.take(), "");
+    }
+}
+
 TEST(DisplayChoice, AServerThatDoesNotAnswerIsGivenUpQuickly)
 {
     // no such local display; an unreachable host
