@@ -23,7 +23,7 @@ public:
 enum class TerminalGraphics { none, symbols, sixel, kitty, iterm2 };
 const char* terminal_graphics_name(TerminalGraphics g);
 // The best graphics of the terminal that `env` describes, assuming its standard output is one:
-// none when it cannot show colours at all (TERM=dumb).
+// none when it cannot show colours at all (TERM=dumb).  Decided in terminal_traits.h.
 TerminalGraphics terminal_graphics(const Environment& env);
 
 }  // namespace platform

@@ -78,7 +78,13 @@ std::vector<DisplayChoice> automatic_order(const Capabilities& caps)
     return order;
 }
 
-std::unique_ptr<Display> open_display(DisplayKind kind, const Environment& env, std::string& why)
+bool may_use_terminal(DisplayKind kind)
+{
+    return kind == DisplayKind::automatic || kind == DisplayKind::terminal;
+}
+
+std::unique_ptr<Display> open_display(DisplayKind kind, const Environment& env, std::string& why,
+                                      const std::string& plots_dir)
 {
     switch (kind) {
     case DisplayKind::none:
@@ -92,10 +98,14 @@ std::unique_ptr<Display> open_display(DisplayKind kind, const Environment& env, 
         break;
     }
     for (DisplayChoice choice : automatic_order(capabilities_of(env))) {
+        if (choice == DisplayChoice::none) break;
         std::string ignored;
         if (std::unique_ptr<Display> d = open_choice(choice, env, ignored)) return d;
     }
-    return make_none_display();
+    NoneOptions none;
+    none.note = env.stdout_is_terminal;
+    none.plots_dir = plots_dir;
+    return make_none_display(none);
 }
 
 }  // namespace platform

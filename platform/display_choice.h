@@ -26,7 +26,13 @@ enum class DisplayChoice { terminal_pixels, window, terminal_symbols, none };
 std::vector<DisplayChoice> automatic_order(const Capabilities& caps);
 
 // Opens a display of the given kind in `env`.  `automatic` tries automatic_order in turn and
-// ends at none; a forced kind that cannot be opened returns nullptr and sets `why`.
-std::unique_ptr<Display> open_display(DisplayKind kind, const Environment& env, std::string& why);
+// ends at none (on a terminal, one that notes why nothing is shown and where `plots_dir`, the
+// directory of --save-plots if any, has the plot); a forced kind that cannot be opened returns
+// nullptr and sets `why`.
+std::unique_ptr<Display> open_display(DisplayKind kind, const Environment& env, std::string& why,
+                                      const std::string& plots_dir = "");
+// Whether a display of this kind may be the terminal itself: then the terminal is asked what it
+// can do first (terminal_probe.h).
+bool may_use_terminal(DisplayKind kind);
 
 }  // namespace platform

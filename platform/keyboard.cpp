@@ -250,6 +250,11 @@ void close()
     }
 }
 
+void type_ahead(const std::string& bytes)
+{
+    in.buffer.insert(in.pos, bytes);
+}
+
 void on_echo(std::function<void(const std::string&)> echoed)
 {
     in.echoed = std::move(echoed);

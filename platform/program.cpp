@@ -22,10 +22,16 @@
 #include "platform/outputs.h"
 #include "platform/plot_files.h"
 #include "platform/restorer.h"
+#include "platform/terminal_probe.h"
 
 namespace platform {
 
 namespace {
+
+// How long the terminal's answers are waited for; longer by the grace only while one is
+// arriving.  A terminal that answers ends the wait at once.
+constexpr int probe_bound_ms = 100;
+constexpr int probe_grace_ms = 200;
 
 // A plot's key: one from the console, whose waits pump the display.
 class ConsoleKeys : public KeySource {
@@ -46,7 +52,7 @@ int build_outputs(const Options& options, const Environment& env, Outputs& outpu
             return 2;
         }
     }
-    std::unique_ptr<Display> d = open_display(options.display, env, error);
+    std::unique_ptr<Display> d = open_display(options.display, env, error, options.save_dir);
     if (!d) {
         std::cerr << "fir: " << error << "\n";
         return 2;
@@ -111,11 +117,17 @@ int run(int argc, char* argv[], void (*dialogue)())
     if (closed.input) env.stdin_is_terminal = false;
     if (closed.output) env.stdout_is_terminal = false;
     reset_messages();
+    // Before the probe, which changes the terminal's modes for a moment.
+    restorer::install();
+    // The terminal is asked what it can show before anything else reads it; keys typed
+    // meanwhile that it would not take back wait in the keyboard's queue.
+    std::string typed;
+    if (may_use_terminal(options.display) && may_probe(env))
+        env.answers = probe_terminal(0, 1, probe_bound_ms, probe_grace_ms, typed);
     Outputs outputs;
     Display* display = nullptr;
     if (int status = build_outputs(options, env, outputs, display)) return status;
 
-    restorer::install();
     ConsoleSetup setup;
     setup.input_is_terminal = env.stdin_is_terminal;
     setup.input_closed = closed.input;
@@ -123,6 +135,7 @@ int run(int argc, char* argv[], void (*dialogue)())
     const char* term = env.get("TERM");
     setup.escapes = !(term && std::string(term) == "dumb");
     console_open(setup, display);
+    keyboard::type_ahead(typed);
     ConsoleKeys keys;
     connect_graphics(&outputs, &keys);
 

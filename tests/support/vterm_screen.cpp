@@ -170,6 +170,21 @@ bool VtermScreen::shows(int row, int col, int c) const
     return (symbol && fg) || bg;
 }
 
+std::uint32_t VtermScreen::rgb(int row, int col) const
+{
+    VTermScreenCell cell = cell_at(state_->screen, row, col);
+    VTermColor c = cell.chars[0] && cell.chars[0] != ' ' ? cell.fg : cell.bg;
+    if (!VTERM_COLOR_IS_RGB(&c)) return 0xDEADBEEF;
+    return static_cast<std::uint32_t>(c.rgb.red) << 16 | c.rgb.green << 8 | c.rgb.blue;
+}
+
+int VtermScreen::index(int row, int col) const
+{
+    VTermScreenCell cell = cell_at(state_->screen, row, col);
+    VTermColor c = cell.chars[0] && cell.chars[0] != ' ' ? cell.fg : cell.bg;
+    return VTERM_COLOR_IS_INDEXED(&c) ? c.indexed.idx : -1;
+}
+
 bool VtermScreen::altscreen() const { return state_->altscreen; }
 bool VtermScreen::cursor_visible() const { return state_->cursor_visible; }
 

@@ -4,6 +4,7 @@
 // columns count from 0 here, as libvterm's do (PtySession's accessors count from 1).
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
@@ -49,6 +50,10 @@ public:
     int colour(int row, int col) const;
     // Whether a cell holds a symbol drawn in palette colour `c`, or is filled with it.
     bool shows(int row, int col, int c) const;
+    // The colour a cell shows: the foreground of a symbol, else the background; as 0xRRGGBB when
+    // set as RGB (0xDEADBEEF otherwise), or as a palette index (-1 otherwise).
+    std::uint32_t rgb(int row, int col) const;
+    int index(int row, int col) const;
 
     // What the terminal tracks: its alternate screen (only with `alternate_screen`), the
     // cursor's visibility, and whether text written now would get the default colours.
