@@ -213,6 +213,25 @@ TEST(DialoguePty, APastedDialogueRunsToItsEnd)
     EXPECT_NE(out.find("HIGH PASS FILTER", first), std::string::npos);
 }
 
+// A terminal's answer to the start-up queries that comes late (a slow link) is not typing: it
+// neither ends a key wait nor spoils a number.
+TEST(DialoguePty, LateTerminalAnswersAreNotKeys)
+{
+    auto s = start_fir();
+    expect_menu(*s);
+    s->send("\x1b[?62;4c1\r");
+    ASSERT_TRUE(s->wait_for_row(6, rtrim(kLowLength))) << s->screen();
+    s->send("21\r1\r");
+    ASSERT_TRUE(s->wait_for_row(16, rtrim(kLowKey))) << s->screen();
+    EXPECT_EQ(s->output().find("PLEASE TRY AGAIN"), std::string::npos) << s->screen();
+    ASSERT_TRUE(s->quiet_for(200));
+    std::size_t mark = s->output().size();
+    s->send("\x1b[6;18;9t\x1b_Gi=31;OK\x1b\\");
+    EXPECT_TRUE(s->quiet_for(300)) << "an answer ended the key wait";
+    s->send("k");
+    ASSERT_TRUE(s->wait_for_output("\x1b[41m", kHangMs, mark)) << s->screen();
+}
+
 TEST(DialoguePty, AnArrowKeyIsOneKey)
 {
     auto s = start_fir();
