@@ -1,29 +1,46 @@
-# fir: thin wrapper over CMake.  make | make run | make test | make deps | make bench | make clean
-.PHONY: build run test deps bench clean
+# fir: thin wrapper over CMake and its presets.  Each target first installs the Debian packages
+# it needs (scripts/install-deps; quick when they are there) and builds in its own directory.
+#   make / make run  the run set; the program only (preset release, build/); run starts it with ARGS
+#   make test        the test set; the suites (preset test), again under the address and
+#                    undefined-behaviour sanitizers (asan), then a short fuzzing run (fuzz)
+#   make bench       the run set and Google Benchmark; the benchmarks (preset bench), run
+#   make package     the run set, dpkg-dev and file; the Debian package (preset package)
+#   make deps        every set;  make clean  removes the build directories
+.PHONY: build run test bench package deps clean
 
-build: deps
+build:
+	@sh scripts/install-deps run
 	cmake --preset release >/dev/null
 	cmake --build --preset release
 
 run: build
 	./build/fir $(ARGS)
 
-# The whole suite on the release build, again under the address and undefined-behaviour
-# sanitizers, then a short bounded fuzzing run over the dialogue (FUZZ_SECONDS, default 60).
-test: build
-	ctest --preset release
+# The fuzzing run lasts FUZZ_SECONDS (default 60).
+test:
+	@sh scripts/install-deps test
+	cmake --preset test >/dev/null
+	cmake --build --preset test
+	ctest --preset test
 	cmake --preset asan >/dev/null
 	cmake --build --preset asan
 	ctest --preset asan
 	sh scripts/fuzz-smoke
 
-deps:
-	@sh scripts/install-deps
+bench:
+	@sh scripts/install-deps bench
+	cmake --preset bench >/dev/null
+	cmake --build --preset bench
+	./build-bench/bench/fir_bench
 
-bench: deps
-	cmake --preset release >/dev/null
-	cmake --build --preset release --target fir_bench
-	./build/bench/fir_bench
+package:
+	@sh scripts/install-deps package
+	cmake --preset package >/dev/null
+	cmake --build --preset package --target package
+	@ls build-package/fir_*.deb
+
+deps:
+	@sh scripts/install-deps run test bench package
 
 clean:
-	rm -rf build build-debug build-asan build-fuzz
+	rm -rf build build-test build-asan build-fuzz build-debug build-bench build-package

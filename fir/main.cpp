@@ -1,6 +1,9 @@
 // main: the classic dialogue.  The menu loop shows the menu, reads the choice, runs the
 // parameter screen of the chosen filter type and its design (which returns after its plot),
 // until choice 0 says farewell.  Every text here is the program's own, character for character.
+#include <cfloat>
+#include <cmath>
+
 #include "fir/fir.h"
 
 const float pi = 3.1415927f;
@@ -15,6 +18,18 @@ static const char* badlength(short n)
 static const char* badlower(float u)
 {
     return u == 0 ? "  THE LOWER CUTOFF MUST NOT BE 0, PLEASE TRY AGAIN" : nullptr;
+}
+
+// The band designs put the ratio l/u of the cutoffs into their centre coefficient, (l/u - 1)/pi
+// or (pi - l/u + 1)/pi; every other coefficient is below 1 in size.  A ratio so large that the
+// centre coefficient, or the amplitude sum (which takes the centre twice for even lengths),
+// would not be finite in single precision makes a design of infinite numbers, and is refused.
+static const char* badratio(float l, float u, short n)
+{
+    double lu = static_cast<double>(l) / u;
+    double centre = (std::fabs(lu) + pi + 1) / pi;
+    double limit = n % 2 == 0 ? FLT_MAX / 2 - 1000 : FLT_MAX - 1000;
+    return !(centre < limit) ? "  THE RATIO OF THE CUTOFFS IS TOO LARGE, PLEASE TRY AGAIN" : nullptr;
 }
 
 void dialogue()
@@ -84,7 +99,8 @@ void dialogue()
             cout << endl << endl << endl;
             u = platform::enterfloat("ENTER LOWER CUTOFF FREQ. OF BAND PASS FILTER (0.2-2.6) IN RAD/SEC ====>  ", badlower);
             cout << endl << endl << endl;
-            l = platform::enterfloat("ENTER UPPER CUTOFF FREQ. OF BAND PASS FILTER (0.2-2.6) IN RAD/SEC ====>  ");
+            l = platform::enterfloat("ENTER UPPER CUTOFF FREQ. OF BAND PASS FILTER (0.2-2.6) IN RAD/SEC ====>  ",
+                                     [&](float l) { return badratio(l, u, n); });
             cout << endl << endl << endl << endl << endl;
             cout << " PRESS ANY KEY TO CONTINUE .......... ";
             getch();
@@ -100,7 +116,8 @@ void dialogue()
             cout << endl << endl << endl;
             u = platform::enterfloat("ENTER LOWER CUTOFF FREQ. OF BAND REJECT FILTER (0.2-2.6) IN RAD/SEC ====>  ", badlower);
             cout << endl << endl << endl;
-            l = platform::enterfloat("ENTER UPPER CUTOFF FREQ. OF BAND REJECT FILTER (0.2-2.6) IN RAD/SEC ====>  ");
+            l = platform::enterfloat("ENTER UPPER CUTOFF FREQ. OF BAND REJECT FILTER (0.2-2.6) IN RAD/SEC ====>  ",
+                                     [&](float l) { return badratio(l, u, n); });
             cout << endl << endl << endl << endl << endl;
             cout << " PRESS ANY KEY TO CONTINUE .......... ";
             getch();

@@ -7,6 +7,7 @@
 #include <iostream>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 
 #include "platform/pump.h"
 #include "platform/restorer.h"
@@ -64,7 +65,12 @@ T enter(const char* prompt, Parse parse, const Refuse& refuse)
         }
         T value{};
         const char* message = parse(word, value);
-        if (!message && refuse) message = refuse(value);
+        if (!message && refuse) {
+            message = refuse(value);
+        } else if (std::is_integral<T>::value && message == out_of_range_message && refuse) {
+            // A whole number beyond a short is beyond the entry's own range too: say that range.
+            if (const char* narrower = refuse(value)) message = narrower;
+        }
         if (!message) {
             keyboard::finish_entry();
             return value;

@@ -36,8 +36,10 @@ void console_open(const ConsoleSetup& setup, Pump* pump);
 void console_close();
 
 // Writes the prompt and reads a whole number of type short.  When the typed word is not a
-// number or does not fit, or `refuse` returns a message for it, that message (or the
-// standard one) stands on a line of its own and the prompt is written again.
+// number or does not fit (see entry_parsing.h), or `refuse` returns a message for it, that
+// message stands on a line of its own and the prompt is written again.  A whole number beyond
+// a short is given to `refuse` as the end of the range it lies beyond, so that an entry with a
+// narrower range says that range.
 // Throws end_of_input at the end of the input, input_failed when it cannot be read, and
 // std::runtime_error when standard output can no longer be written.
 using RefuseShort = std::function<const char*(short)>;

@@ -1,11 +1,6 @@
 // display: where a plot's canvas is shown while it is drawn and during its key wait: a window,
-// the terminal itself, or nothing.  Which one is decided here, in one place, from a table and the
-// program's environment.
+// the terminal itself, or nothing (display_choice decides which).
 #pragma once
-
-#include <memory>
-#include <string>
-#include <vector>
 
 #include "platform/canvas.h"
 #include "platform/environment.h"
@@ -13,8 +8,6 @@
 #include "platform/pump.h"
 
 namespace platform {
-
-enum class DisplayKind { automatic, window, terminal, none };
 
 // A display is the first of the run's outputs, and what the waits pump.
 class Display : public Output, public Pump {
@@ -30,23 +23,7 @@ public:
 enum class TerminalGraphics { none, symbols, sixel, kitty, iterm2 };
 const char* terminal_graphics_name(TerminalGraphics g);
 // The best graphics of the terminal that `env` describes, assuming its standard output is one:
-// none when it cannot show colours at all (TERM=dumb).
+// none when it cannot show colours at all (TERM=dumb).  Decided in terminal_traits.h.
 TerminalGraphics terminal_graphics(const Environment& env);
-
-// What the choice of `automatic` looks at.
-struct Capabilities {
-    bool stdout_is_terminal = false;
-    TerminalGraphics terminal = TerminalGraphics::none;  // what the terminal can show
-    bool display_server = false;                          // an X11 or Wayland server answers
-};
-Capabilities capabilities_of(const Environment& env);
-
-// The displays `automatic` may choose, and the order it tries those whose needs are met.
-enum class DisplayChoice { terminal_pixels, window, terminal_symbols, none };
-std::vector<DisplayChoice> automatic_order(const Capabilities& caps);
-
-// Opens a display of the given kind in `env`.  `automatic` tries automatic_order in turn and
-// ends at none; a forced kind that cannot be opened returns nullptr and sets `why`.
-std::unique_ptr<Display> open_display(DisplayKind kind, const Environment& env, std::string& why);
 
 }  // namespace platform

@@ -12,7 +12,16 @@
 
 namespace platform {
 
-std::unique_ptr<Display> make_none_display();
+// What the display that shows nothing says during a plot's key wait.
+struct NoneOptions {
+    // Standard output is a terminal that cannot show the plot: a one-line note says so (and
+    // where the plot is saved), as nothing else on the screen does.
+    bool note = false;
+    std::string plots_dir;  // --save-plots, or empty
+};
+std::unique_ptr<Display> make_none_display(const NoneOptions& options = {});
+// The note for plot `number`.
+std::string note_text(const std::string& plots_dir, int number);
 
 // How a window display may be opened.  The program uses the defaults; tests ask for SDL's
 // dummy driver, which shows nothing but renders the same way.

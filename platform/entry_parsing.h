@@ -8,16 +8,22 @@
 
 namespace platform {
 
-// The standard refusals.
-extern const char* const not_a_number_message;
-extern const char* const out_of_range_message;
+// The refusals of the entries, each saying what is wrong.
+extern const char* const not_a_number_message;    // not a number at all
+extern const char* const whole_number_message;    // a fraction (or an exponent) where a whole number is asked
+extern const char* const out_of_range_message;    // beyond what the entry can hold
+extern const char* const too_small_message;       // not 0, but it would be held as 0
 
 // A whole number of type short: an optional sign and decimal digits, however many.  Returns
-// nullptr and sets `value`, or returns the message the word is refused with.
+// nullptr and sets `value`, or returns the message the word is refused with.  A whole number
+// beyond the range of a short is refused with out_of_range_message and `value` set to the end
+// of the range it lies beyond, so that an entry with a narrower range of its own can say that
+// range instead.
 const char* parse_short(const std::string& word, short& value);
 // A decimal number of type float: an optional sign, digits with an optional point (or a point
-// and digits), an optional exponent; no hexadecimal, inf or nan.  A value beyond single precision
-// is refused; one too small for it keeps the nearest value, as stream input does.
+// and digits), an optional exponent; no hexadecimal, inf or nan.  It is rounded to the nearest
+// float.  A value beyond single precision is refused, and so is one that is not 0 but would
+// round to 0 (a tiny value that is still not 0 is kept, as a subnormal float).
 const char* parse_float(const std::string& word, float& value);
 
 // Blanks separate words; so does the line end, which also ends an entry's line.
@@ -41,5 +47,10 @@ inline bool is_continuation(int b)
 {
     return (b & 0xc0) == 0x80;
 }
+
+// The length of a terminal's answer to one of the start-up queries that begins at `from` in
+// `text` (ESC [ ? ... c, ESC [ ... t, or kitty's ESC _ G ... ESC \), or 0 when none begins there
+// or it is not complete.  An answer that comes after the start-up wait is not the user's typing.
+std::size_t terminal_answer_length(const std::string& text, std::size_t from);
 
 }  // namespace platform

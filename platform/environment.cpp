@@ -1,6 +1,8 @@
 // environment: the process's environment variables and terminals, read once (see environment.h).
 #include "platform/environment.h"
 
+#include <langinfo.h>
+#include <locale.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -31,12 +33,29 @@ char** Environment::envp() const
     return pointers_.data();
 }
 
+namespace {
+
+// The character set of locale `name` ("" : the one the process's variables name), without
+// changing the program's own locale.
+std::string codeset_of(const char* name)
+{
+    locale_t l = newlocale(LC_CTYPE_MASK, name, static_cast<locale_t>(0));
+    if (!l) l = newlocale(LC_CTYPE_MASK, "C", static_cast<locale_t>(0));
+    if (!l) return "ANSI_X3.4-1968";
+    std::string set = nl_langinfo_l(CODESET, l);
+    freelocale(l);
+    return set;
+}
+
+}  // namespace
+
 Environment actual_environment()
 {
     Environment env;
     env.stdin_is_terminal = isatty(0) != 0;
     env.stdout_is_terminal = isatty(1) != 0;
     for (char** e = environ; e && *e; e++) env.variables.emplace_back(*e);
+    env.codeset = codeset_of("");
     return env;
 }
 
@@ -47,6 +66,11 @@ Environment make_environment(const std::vector<std::pair<std::string, std::strin
     env.stdout_is_terminal = stdout_is_terminal;
     env.stdin_is_terminal = stdin_is_terminal;
     for (const auto& v : variables) env.variables.push_back(v.first + "=" + v.second);
+    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"})
+        if (const char* locale = env.get_set(name)) {
+            env.codeset = codeset_of(locale);
+            break;
+        }
     return env;
 }
 

@@ -10,10 +10,26 @@
 
 namespace platform {
 
+// What the terminal said of itself when asked at start-up (terminal_probe.h).  Zero: not said.
+struct TerminalAnswers {
+    bool asked = false;           // the queries were sent
+    bool answered = false;        // the device attributes came back within the bound
+    bool sixel = false;           // the device attributes name sixel graphics (attribute 4)
+    bool kitty_graphics = false;  // kitty's graphics query was answered OK
+    int cell_width = 0, cell_height = 0;      // one character cell, pixels
+    int window_width = 0, window_height = 0;  // the text area, pixels
+    int columns = 0, rows = 0;                // the text area, cells
+};
+
 struct Environment {
     bool stdin_is_terminal = false;
     bool stdout_is_terminal = false;
     std::vector<std::string> variables;  // NAME=VALUE, as in environ
+    // The locale's character set (nl_langinfo(CODESET)), e.g. "UTF-8" or "ANSI_X3.4-1968".
+    std::string codeset = "UTF-8";
+    TerminalAnswers answers;
+
+    bool utf8() const { return codeset == "UTF-8"; }
 
     // The value of a variable; nullptr when it is unset.
     const char* get(const char* name) const;
@@ -24,12 +40,18 @@ struct Environment {
     char** envp() const;
 
     Environment() = default;
-    Environment(const Environment& o) : stdin_is_terminal(o.stdin_is_terminal), stdout_is_terminal(o.stdout_is_terminal), variables(o.variables) {}
+    Environment(const Environment& o)
+        : stdin_is_terminal(o.stdin_is_terminal), stdout_is_terminal(o.stdout_is_terminal), variables(o.variables),
+          codeset(o.codeset), answers(o.answers)
+    {
+    }
     Environment& operator=(const Environment& o)
     {
         stdin_is_terminal = o.stdin_is_terminal;
         stdout_is_terminal = o.stdout_is_terminal;
         variables = o.variables;
+        codeset = o.codeset;
+        answers = o.answers;
         pointers_.clear();
         return *this;
     }
@@ -40,7 +62,8 @@ private:
 
 // This process's environment.
 Environment actual_environment();
-// An environment of the given variables (tests): NAME, VALUE pairs.
+// An environment of the given variables (tests): NAME, VALUE pairs.  The character set is that
+// of the locale the variables name (LC_ALL, else LC_CTYPE, else LANG), UTF-8 when none is named.
 Environment make_environment(const std::vector<std::pair<std::string, std::string>>& variables,
                              bool stdout_is_terminal, bool stdin_is_terminal = false);
 

@@ -29,7 +29,7 @@ struct State {
     bool terminal = false;
     std::string buffer;  // read but not yet taken
     std::size_t pos = 0;
-    bool at_line_start = true;  // what was taken last ended a line (or nothing was taken yet)
+    bool entry_line = false;  // the line of the last entry's word has not ended yet
     bool ended = false;         // the input has ended (or the key budget is spent)
     std::size_t keys = 0;
     std::size_t lines = 0;  // lines read from the terminal
@@ -80,6 +80,15 @@ bool wait(int fd, bool key_wait, int timeout_ms = -1)
     }
 }
 
+// A terminal's late answers to the start-up queries are not the user's typing.
+void drop_answers(std::string& bytes)
+{
+    for (std::size_t i = bytes.find('\x1b'); i != std::string::npos; i = bytes.find('\x1b', i + 1)) {
+        while (std::size_t n = terminal_answer_length(bytes, i)) bytes.erase(i, n);
+        if (i >= bytes.size()) break;
+    }
+}
+
 [[noreturn]] void read_failed(int err)
 {
     in.ended = true;
@@ -106,6 +115,8 @@ bool fill()
         ssize_t n = read(in.fd, chunk, sizeof chunk);
         if (n > 0) {
             std::string got(chunk, static_cast<std::size_t>(n));
+            if (in.terminal) drop_answers(got);
+            if (got.empty()) continue;
             if (in.terminal) {
                 in.lines++;
                 if (in.echoed) in.echoed(got);
@@ -135,7 +146,7 @@ int peek(bool more = true)
 
 void take()
 {
-    in.at_line_start = in.buffer[in.pos] == '\n';
+    if (in.buffer[in.pos] == '\n') in.entry_line = false;
     in.pos++;
 }
 
@@ -191,14 +202,25 @@ void terminal_key()
         if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
         if (n <= 0) break;  // hang-up: counts as the key
         if (b == 0x1b) {
+            std::string sequence(1, '\x1b');
             int c = byte_within(30);
+            if (c >= 0) sequence += static_cast<char>(c);
             if (c == '[' || c == 'O') {
                 bool csi = c == '[';
                 for (int i = 0; i < 32; i++) {
                     c = byte_within(30);
+                    if (c >= 0) sequence += static_cast<char>(c);
                     if (c < 0 || !csi || (c >= 0x40 && c <= 0x7e)) break;
                 }
+            } else if (c == '_') {
+                // kitty's answer runs to its string terminator
+                for (int i = 0; i < 4096 && sequence.find("\x1b\\") == std::string::npos; i++) {
+                    c = byte_within(30);
+                    if (c < 0) break;
+                    sequence += static_cast<char>(c);
+                }
             }
+            if (terminal_answer_length(sequence, 0) == sequence.size()) continue;  // not a key
         } else {
             for (int more = continuation_bytes(b); more > 0; more--)
                 if (byte_within(30) < 0) break;
@@ -250,6 +272,11 @@ void close()
     }
 }
 
+void type_ahead(const std::string& bytes)
+{
+    in.buffer.insert(in.pos, bytes);
+}
+
 void on_echo(std::function<void(const std::string&)> echoed)
 {
     in.echoed = std::move(echoed);
@@ -268,6 +295,7 @@ void read_word(std::string& word)
         if (c == end_of_file || c == '\n' || is_blank(c)) break;
         take();
     }
+    in.entry_line = true;  // the rest of its line is the entries'
 }
 
 void finish_entry()
@@ -302,7 +330,7 @@ void wait_key()
     if (in.ended && in.pos >= in.buffer.size()) return;  // the end of the input counts as a key
     if (!in.terminal) {
         queued_key();
-    } else if (in.at_line_start && in.pos < in.buffer.size()) {
+    } else if (!in.entry_line && in.pos < in.buffer.size()) {
         queued_key();  // type-ahead beyond the last entry's line
     } else {
         terminal_key();

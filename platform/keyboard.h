@@ -45,6 +45,10 @@ void open(const KeyboardSetup& setup, Pump* pump);
 // Restores the terminal's modes.  Safe to call more than once.
 void close();
 
+// Bytes typed before the keyboard was opened (during the terminal's start-up queries), queued
+// ahead of everything read later.
+void type_ahead(const std::string& bytes);
+
 // Called with every line read from the terminal, as the terminal has echoed it.
 void on_echo(std::function<void(const std::string&)> echoed);
 

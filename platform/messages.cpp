@@ -46,11 +46,14 @@ bool run_failed()
 void hold_messages(bool hold)
 {
     holding = hold;
-    if (hold) return;
-    // After the plot, on the terminal's normal screen: through standard error when that is the
-    // terminal, else through standard output (standard error has had them already).
-    std::ostream& to = stderr_is_the_terminal() ? std::cerr : std::cout;
-    for (const std::string& line : held) write_line(to, line);
+}
+
+void show_held_messages()
+{
+    if (holding || held.empty()) return;
+    // On the terminal's normal screen, which standard output is (a plot held it): through the
+    // dialogue's own stream, so that they are part of the screen's text.
+    for (const std::string& line : held) write_line(std::cout, line);
     held.clear();
 }
 

@@ -1,8 +1,10 @@
 // messages: what the program has to tell its user while the dialogue goes on (a plot that could
 // not be saved, a file that could not be written).  Each message is one line on standard error.
-// While a plot holds the terminal's alternate screen, the lines wait and are written on the
-// terminal, in order, once the plot has left it, so that they stay on the normal screen; when
-// standard error is not that terminal they go to standard error at once as well.  Any failure makes the run end with status 1.
+// While a plot holds the terminal's alternate screen, a line written there would vanish with
+// the plot: the lines are held, and shown on the normal screen once it is back, right after the
+// next clear (so that the menu does not wipe them), or at the end of the run.  When standard
+// error is not that terminal they go to standard error at once as well.  Any failure makes the
+// run end with status 1.
 #pragma once
 
 #include <string>
@@ -13,8 +15,10 @@ namespace platform {
 void report_failure(const std::string& line);
 // Whether a failure has been reported in this run.
 bool run_failed();
-// Holds messages back (a plot took the terminal's screen) or lets them out, writing what waited.
+// A plot takes the terminal's screen (true), or gives it back (false).
 void hold_messages(bool hold);
+// The normal screen has just been cleared, or the run ends: shows the lines held during a plot.
+void show_held_messages();
 // Forgets the failures and held lines (a new run).
 void reset_messages();
 

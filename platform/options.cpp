@@ -37,7 +37,8 @@ const char* const usage_text =
     "                    to DIR/response-001.csv, ...: normalized_frequency,\n"
     "                    actual_frequency, amplitude, gain_db (dB), magnitude\n"
     "  --help            show this help and exit\n"
-    "  --version         show the version and exit\n";
+    "  --version         show the version and exit\n"
+    "\nDisplays in this build: " FIR_DISPLAYS "\n";
 
 const char* version_text()
 {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/design_files.h"
-#include "platform/display.h"
+#include "platform/display_choice.h"
 
 namespace platform {
 

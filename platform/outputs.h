@@ -59,6 +59,7 @@ class Outputs {
 public:
     void add(std::unique_ptr<Output> o) { list_.push_back(std::move(o)); }
     void clear() { list_.clear(); }
+    std::size_t size() const { return list_.size(); }
     void plot_begins(const Canvas& c) { for (auto& o : list_) o->plot_begins(c); }
     void canvas_changed(const Canvas& c) { for (auto& o : list_) o->canvas_changed(c); }
     void plot_complete(const Plot& p) { for (auto& o : list_) o->plot_complete(p); }

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/safe_file.h"
@@ -50,7 +51,7 @@ void on_error(png_structp png, png_const_charp message)
 
 // libpng reports errors by longjmp; this frame holds nothing that needs destroying, so the jump
 // back to its setjmp is safe.
-bool encode(Sink& sink, const Canvas& canvas)
+bool encode(Sink& sink, const std::uint8_t* pixels, int width, int height)
 {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &sink, on_error, nullptr);
     if (!png) {
@@ -64,7 +65,7 @@ bool encode(Sink& sink, const Canvas& canvas)
         return false;
     }
     png_set_write_fn(png, &sink, write_data, flush_data);
-    png_set_IHDR(png, info, canvas_width, canvas_height, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_color colours[16];
     for (int i = 0; i < 16; ++i) colours[i] = {palette[i].r, palette[i].g, palette[i].b};
@@ -72,7 +73,7 @@ bool encode(Sink& sink, const Canvas& canvas)
     // A paletted picture of few colours compresses best unfiltered.
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     png_write_info(png, info);
-    for (int y = 0; y < canvas_height; ++y) png_write_row(png, canvas.data() + y * canvas_width);
+    for (int y = 0; y < height; ++y) png_write_row(png, pixels + static_cast<std::size_t>(y) * width);
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
     return true;
@@ -86,11 +87,25 @@ bool write_png(const Canvas& canvas, const std::string& path, std::string& error
         path,
         [&](std::FILE* file, std::string& why) {
             Sink sink{file, {}};
-            if (encode(sink, canvas)) return true;
+            if (encode(sink, canvas.data(), canvas_width, canvas_height)) return true;
             why = sink.error;
             return false;
         },
         error);
+}
+
+bool encode_png(const std::uint8_t* pixels, int width, int height, std::string& png)
+{
+    char* data = nullptr;
+    std::size_t size = 0;
+    std::FILE* memory = open_memstream(&data, &size);
+    if (!memory) return false;
+    Sink sink{memory, {}};
+    bool ok = encode(sink, pixels, width, height);
+    ok = std::fclose(memory) == 0 && ok;
+    if (ok) png.assign(data, size);
+    std::free(data);
+    return ok;
 }
 
 }  // namespace platform

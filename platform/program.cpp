@@ -3,6 +3,11 @@
 // on every way out: the farewell, the end of the input, a failure (signals: see restorer.h).
 #include "platform/program.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <exception>
 #include <iostream>
 #include <memory>
@@ -10,7 +15,7 @@
 
 #include "platform/console.h"
 #include "platform/design_files.h"
-#include "platform/display.h"
+#include "platform/display_choice.h"
 #include "platform/environment.h"
 #include "platform/graphics.h"
 #include "platform/messages.h"
@@ -18,10 +23,16 @@
 #include "platform/outputs.h"
 #include "platform/plot_files.h"
 #include "platform/restorer.h"
+#include "platform/terminal_probe.h"
 
 namespace platform {
 
 namespace {
+
+// How long the terminal's answers are waited for; longer by the grace only while one is
+// arriving.  A terminal that answers ends the wait at once.
+constexpr int probe_bound_ms = 100;
+constexpr int probe_grace_ms = 200;
 
 // A plot's key: one from the console, whose waits pump the display.
 class ConsoleKeys : public KeySource {
@@ -57,7 +68,7 @@ int build_outputs(const Options& options, const Environment& env, Outputs& outpu
             return 2;
         }
     }
-    std::unique_ptr<Display> d = open_display(options.display, env, error);
+    std::unique_ptr<Display> d = open_display(options.display, env, error, options.save_dir);
     if (!d) {
         std::cerr << "fir: " << error << "\n";
         return 2;
@@ -70,37 +81,79 @@ int build_outputs(const Options& options, const Environment& env, Outputs& outpu
     return 0;
 }
 
+// Which of the standard descriptors were closed when the program started.
+struct Closed {
+    bool input = false, output = false;
+};
+
+// Opens /dev/null on each of descriptors 0, 1 and 2 that is closed, so that no connection or
+// file the program opens later (a display server's socket, a saved plot) can take its number and
+// be read as keys or written over by the dialogue.
+Closed open_standard_descriptors()
+{
+    Closed closed;
+    for (int fd = 0; fd <= 2; fd++) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        int got = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+        if (got != fd && got >= 0) {
+            dup2(got, fd);
+            close(got);
+        }
+        if (fd == 0) closed.input = true;
+        if (fd == 1) closed.output = true;
+    }
+    return closed;
+}
+
+// Writes a text that is the whole of the run's work (--help, --version); a failure to write it
+// is the run's failure.
+int print(const std::string& text)
+{
+    errno = 0;
+    std::cout << text << std::flush;
+    if (std::cout) return 0;
+    std::cerr << "fir: cannot write to standard output" << (errno ? std::string(": ") + std::strerror(errno) : "")
+              << "\n";
+    return 1;
+}
+
 }  // namespace
 
 int run(int argc, char* argv[], void (*dialogue)())
 {
+    Closed closed = open_standard_descriptors();
+    if (closed.output) std::cout.setstate(std::ios::badbit);  // nothing the dialogue writes is seen
     Options options;
     std::string error;
     if (!parse_options(argc, argv, options, error)) {
         std::cerr << "fir: " << error << "\n" << usage_line << "\n";
         return 2;
     }
-    if (options.help) {
-        std::cout << usage_text;
-        return 0;
-    }
-    if (options.version) {
-        std::cout << version_text() << "\n";
-        return 0;
-    }
+    if (options.help) return print(usage_text);
+    if (options.version) return print(std::string(version_text()) + "\n");
     Environment env = actual_environment();
+    if (closed.input) env.stdin_is_terminal = false;
+    if (closed.output) env.stdout_is_terminal = false;
     reset_messages();
+    // Before the probe, which changes the terminal's modes for a moment.
+    restorer::install();
+    // The terminal is asked what it can show before anything else reads it; keys typed
+    // meanwhile that it would not take back wait in the keyboard's queue.
+    std::string typed;
+    if (may_use_terminal(options.display) && may_probe(env))
+        env.answers = probe_terminal(0, 1, probe_bound_ms, probe_grace_ms, typed);
     Outputs outputs;
     Display* display = nullptr;
     if (int status = build_outputs(options, env, outputs, display)) return status;
 
-    restorer::install();
     ConsoleSetup setup;
     setup.input_is_terminal = env.stdin_is_terminal;
+    setup.input_closed = closed.input;
     setup.output_is_terminal = env.stdout_is_terminal;
     const char* term = env.get("TERM");
     setup.escapes = !(term && std::string(term) == "dumb");
     console_open(setup, display);
+    keyboard::type_ahead(typed);
     ConsoleKeys keys;
     connect_graphics(&outputs, &keys);
 

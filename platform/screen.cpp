@@ -4,6 +4,7 @@
 #include <iostream>
 #include <streambuf>
 
+#include "platform/messages.h"
 #include "platform/restorer.h"
 
 namespace platform {
@@ -89,6 +90,7 @@ void open(bool terminal, bool escapes)
 
 void close()
 {
+    show_held_messages();
     if (on_terminal && recording && !recording->at_line_start && std::cout) write_raw("\n");
     if (use_escapes && colour >= 0 && std::cout) write_raw("\x1b[0m");
     colour = -1;
@@ -108,6 +110,7 @@ void clear()
         recording->at_line_start = true;
     }
     write_raw(use_escapes ? clear_sequence() : "\f");
+    show_held_messages();
 }
 
 void background(int c)

@@ -1,27 +1,35 @@
-// terminal_display: the plot drawn in the terminal itself, with libchafa: as pixels where the
-// terminal has pixel graphics (kitty, iTerm2, sixel), else as Unicode symbol art in the
-// terminal's 16 colours.  A plot takes the terminal's alternate screen from its start to its key,
-// is drawn at the top-left to fit the terminal with the canvas's 4:3 shape, and is redrawn when
-// the terminal is resized.  Nothing is written unless standard output is a terminal.
+// terminal_display: the plot drawn in the terminal itself: as pixels where the terminal has
+// pixel graphics (kitty, iTerm2, sixel), else as symbol art in its colours (Unicode, or ASCII
+// when the locale's character set is not UTF-8).  A plot takes the terminal's alternate screen
+// from its start to its key, is drawn at the top-left to fit the terminal with the canvas's
+// 4:3 shape, and is redrawn when the terminal is resized.  What the terminal can do is decided
+// in terminal_traits.
 //
-// What was measured with libchafa 1.12: chafa's own scaling and preprocessing blur one-pixel
-// lines into mixed colours and merge the 16 colours, so the canvas is scaled here to exactly the
-// pixel size chafa works at, preprocessing is off and the median colour extractor is used.
-// Sixel colours come out exact in the 256-colour indexed mode, not in truecolor.
+// The picture is shrunk by downscale, which keeps every one-pixel line, and encoded as sixel
+// here (sixel.h); for symbols and iTerm2 chafa encodes it, at exactly the size it works at,
+// preprocessing off, the median colour extractor (its own scaling would blur the lines into
+// mixed colours).  kitty is sent the picture as PNG, placed
+// in cells so that the terminal fits it, and a resize only places it again.  A frame is sent
+// when the plot is complete and, while it grows, no faster than the refresh clock; the first
+// one waits a refresh interval, so no empty black picture comes first.  Every frame starts
+// from reset attributes, so no colour the console set shows around the picture.
 #include <chafa.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <cstring>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "platform/display_backends.h"
+#include "platform/downscale.h"
 #include "platform/messages.h"
+#include "platform/png_writer.h"
 #include "platform/refresh_clock.h"
 #include "platform/restorer.h"
+#include "platform/sixel.h"
+#include "platform/terminal_traits.h"
 
 namespace platform {
 
@@ -32,137 +40,99 @@ const char* const enter_sequence = "\x1b[?1049h\x1b[?25l\x1b[0m\x1b[2J\x1b[H";
 const char redo_sequence[] = "\x1b[?1049h\x1b[?25l";
 const char restore_sequence[] = "\x1b[0m\x1b[?1049l\x1b[?25h";
 // kitty keeps images in memory until told to drop them
-const char kitty_delete[] = "\x1b_Ga=d,d=A\x1b\\";
-const char kitty_restore_sequence[] = "\x1b_Ga=d,d=A\x1b\\\x1b[0m\x1b[?1049l\x1b[?25h";
+const char kitty_restore_sequence[] = "\x1b_Ga=d,d=A,q=2\x1b\\\x1b[0m\x1b[?1049l\x1b[?25h";
+// The id of the plot's picture in kitty; a new transmission under it replaces the old one.
+const char kitty_image[] = "i=4711,p=1";
 
-ChafaTermInfo* detect_term_info(const Environment& env)
-{
-    return chafa_term_db_detect(chafa_term_db_get_default(), env.envp());
-}
-
-// What `info` can draw; `term` is TERM.
-TerminalGraphics graphics_of(ChafaTermInfo* info, const char* term, bool pixels_allowed)
-{
-    if (term && std::strcmp(term, "dumb") == 0) return TerminalGraphics::none;
-    if (pixels_allowed) {
-        // kitty and iTerm2 take the picture's exact colours; sixel goes through a palette
-        if (chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_KITTY_IMMEDIATE_IMAGE_V1)) return TerminalGraphics::kitty;
-        if (chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_ITERM2_IMAGE)) return TerminalGraphics::iterm2;
-        if (chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_SIXELS)) return TerminalGraphics::sixel;
-    }
-    if (chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_SET_COLOR_FGBG_16)) return TerminalGraphics::symbols;
-    return TerminalGraphics::none;
-}
-
-// The canvas's size on the terminal: `columns` x `rows` cells holding a picture of
-// `width` x `height` pixels, the scaled canvas at its top-left.
+// The canvas's place on the terminal: `columns` x `rows` cells showing a picture of
+// `width` x `height` pixels (or samples), the scaled canvas.
 struct Layout {
     int columns = 0, rows = 0;
-    int width = 0, height = 0;          // the pixel buffer handed to chafa
-    int picture_width = 0, picture_height = 0;  // the scaled canvas inside it
-    int block_width = 1, block_height = 1;      // pixels per sample of the canvas
+    int width = 0, height = 0;  // the picture: symbols, 2 x 4 samples a cell
     bool operator==(const Layout& o) const
     {
-        return columns == o.columns && rows == o.rows && width == o.width && height == o.height &&
-               picture_width == o.picture_width && picture_height == o.picture_height &&
-               block_width == o.block_width && block_height == o.block_height;
+        return columns == o.columns && rows == o.rows && width == o.width && height == o.height;
     }
+    bool operator!=(const Layout& o) const { return !(*this == o); }
 };
 
-// Symbol cells are taken as twice as tall as wide, and chafa matches each against 8 x 8 pixels.
-// The canvas is sampled 2 x 4 times per cell (blocks of 4 x 2 pixels), the grid of the braille
-// dots and of the half and quarter blocks, so every sample can show in some symbol.
-// The last row is used too: symbol output leaves the cursor on it without scrolling.
-Layout symbol_layout(int columns, int rows)
+// The smallest picture, in samples, that keeps the plot's lines apart (the closest two are 18
+// canvas pixels apart); a smaller terminal cuts it at its edge.
+constexpr int min_width = 80, min_height = 60;
+
+// Symbols: 2 x 4 samples a cell, the grid of the braille dots and of the half and quarter
+// blocks, so every sample can show in some symbol.  The cells' real shape (`cell_w` x `cell_h`
+// pixels) gives the number of columns that keeps the 4:3 shape.  The last row is used too:
+// symbol output leaves the cursor on it without scrolling.
+Layout symbol_layout(int columns, int rows, int cell_w, int cell_h)
 {
     Layout l;
-    l.rows = rows < 3 * columns / 8 ? rows : 3 * columns / 8;
-    if (l.rows < 1) l.rows = 1;
-    l.columns = (8 * l.rows + 1) / 3;
-    if (l.columns > columns) l.columns = columns;
-    if (l.columns < 1) l.columns = 1;
-    l.width = l.picture_width = l.columns * 8;
-    l.height = l.picture_height = l.rows * 8;
-    l.block_width = 4;
-    l.block_height = 2;
+    l.rows = rows;
+    l.columns = static_cast<int>((4L * l.rows * cell_h + 3L * cell_w / 2) / (3L * cell_w));
+    if (l.columns > columns) {
+        l.columns = columns;
+        l.rows = static_cast<int>((3L * l.columns * cell_w + 2L * cell_h) / (4L * cell_h));
+    }
+    if (l.columns < min_width / 2) l.columns = min_width / 2;
+    if (l.rows < min_height / 4) l.rows = min_height / 4;
+    l.width = 2 * l.columns;
+    l.height = 4 * l.rows;
     return l;
 }
 
-// Pixel images: an integer scale when the canvas fits at least once (sharp pixels), else the
+// Pixel pictures: an integer scale when the canvas fits at least once (sharp pixels), else the
 // largest 4:3 picture that fits.  One row is kept free below, as terminals move the cursor under
 // an image and would scroll it away from the last row.
-Layout pixel_layout(int columns, int rows, int cell_width, int cell_height)
+Layout pixel_layout(int columns, int rows, int cell_w, int cell_h)
 {
-    int avail_w = columns * cell_width;
-    int avail_h = (rows > 1 ? rows - 1 : 1) * cell_height;
+    int avail_w = columns * cell_w;
+    int avail_h = (rows > 1 ? rows - 1 : 1) * cell_h;
     int pw = avail_w;
     if (pw * 3 > avail_h * 4) pw = avail_h * 4 / 3;
     if (pw >= canvas_width) pw = pw / canvas_width * canvas_width;
-    if (pw < 4) pw = 4;
-    int ph = pw * 3 / 4;
+    if (pw < min_width) pw = min_width;
     Layout l;
-    l.picture_width = pw;
-    l.picture_height = ph;
-    l.columns = (pw + cell_width - 1) / cell_width;
-    l.rows = (ph + cell_height - 1) / cell_height;
-    l.width = l.columns * cell_width;
-    l.height = l.rows * cell_height;
+    l.width = pw;
+    l.height = pw * 3 / 4;
+    l.columns = (l.width + cell_w - 1) / cell_w;
+    l.rows = (l.height + cell_h - 1) / cell_h;
     return l;
 }
 
-// Scales the canvas into an RGBA buffer of `l.width` x `l.height` (the rest black): first to
-// `l.picture_width / l.block_width` x `l.picture_height / l.block_height` samples, then each
-// sample to a block of that many pixels.  Enlarging is nearest-neighbour.  When shrinking, each
-// sample takes the least common colour among the canvas pixels it covers: the plot is thin lines
-// on black, and this way a one-pixel line survives, over black or over another colour, and
-// colours never mix.
-void scale_canvas(const Canvas& canvas, const Layout& l, std::vector<std::uint8_t>& rgba)
+// Samples as RGBA pixels for chafa, each sample a block of `bw` x `bh` pixels, at the top-left
+// of `out_w` x `out_h` pixels (the rest black): exactly the pixels chafa's canvas has, so that
+// chafa does not scale them again.
+void to_rgba(const std::vector<std::uint8_t>& samples, int width, int height, int bw, int bh, int out_w, int out_h,
+             std::vector<std::uint8_t>& rgba)
 {
-    rgba.assign(static_cast<std::size_t>(l.width) * l.height * 4, 0);
+    rgba.assign(static_cast<std::size_t>(out_w) * out_h * 4, 0);
     for (std::size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
-    int sw = l.picture_width / l.block_width, sh = l.picture_height / l.block_height;
-    std::vector<int> x0(sw + 1);
-    for (int sx = 0; sx <= sw; sx++) x0[sx] = static_cast<int>(static_cast<long>(sx) * canvas_width / sw);
-    std::vector<std::uint8_t> row(sw);
-    const std::uint8_t* src = canvas.data();
-    for (int sy = 0; sy < sh; sy++) {
-        int ya = static_cast<int>(static_cast<long>(sy) * canvas_height / sh);
-        int yb = static_cast<int>(static_cast<long>(sy + 1) * canvas_height / sh);
-        if (yb <= ya) yb = ya + 1;
-        for (int sx = 0; sx < sw; sx++) {
-            int xa = x0[sx], xb = x0[sx + 1] > xa ? x0[sx + 1] : xa + 1;
-            if (xb - xa == 1 && yb - ya == 1) {
-                row[sx] = src[ya * canvas_width + xa];
-                continue;
-            }
-            int count[16] = {};
-            for (int y = ya; y < yb; y++)
-                for (int x = xa; x < xb; x++) count[src[y * canvas_width + x] & 15]++;
-            int colour = -1;
-            for (int c = 0; c < 16; c++)
-                if (count[c] > 0 && (colour < 0 || count[c] < count[colour])) colour = c;
-            row[sx] = static_cast<std::uint8_t>(colour);
-        }
-        for (int by = 0; by < l.block_height; by++) {
-            std::uint8_t* out = rgba.data() + (static_cast<std::size_t>(sy) * l.block_height + by) * l.width * 4;
-            for (int sx = 0; sx < sw; sx++) {
-                const Rgb& p = palette[row[sx] & 15];
-                for (int bx = 0; bx < l.block_width; bx++, out += 4) {
-                    out[0] = p.r;
-                    out[1] = p.g;
-                    out[2] = p.b;
-                }
-            }
+    for (int y = 0; y < height * bh && y < out_h; y++) {
+        std::uint8_t* out = rgba.data() + static_cast<std::size_t>(y) * out_w * 4;
+        const std::uint8_t* row = samples.data() + static_cast<std::size_t>(y / bh) * width;
+        for (int x = 0; x < width * bw && x < out_w; x++, out += 4) {
+            const Rgb& p = palette[row[x / bw] & 15];
+            out[0] = p.r;
+            out[1] = p.g;
+            out[2] = p.b;
         }
     }
+}
+
+std::string base64(const std::string& bytes)
+{
+    gchar* b = g_base64_encode(reinterpret_cast<const guchar*>(bytes.data()), bytes.size());
+    std::string s(b);
+    g_free(b);
+    return s;
 }
 
 class TerminalDisplay : public Display {
 public:
-    TerminalDisplay(const TerminalOptions& options, ChafaTermInfo* info, TerminalGraphics graphics)
-        : options_(options), info_(info), graphics_(graphics),
+    TerminalDisplay(const TerminalOptions& options, const TerminalTraits& traits, ChafaTermInfo* info)
+        : options_(options), traits_(traits), info_(info),
           // symbols are cheap to draw; pixel images are big and the terminal must decode them
-          clock_(graphics == TerminalGraphics::symbols ? 33333 : 100000), out_(std::cout.rdbuf())
+          clock_(traits.graphics == TerminalGraphics::symbols ? 33333 : 100000), out_(std::cout.rdbuf())
     {
     }
     ~TerminalDisplay() override
@@ -181,7 +151,8 @@ public:
             restorer::set_layer(restorer::plot_screen, undo_sequence(), redo_sequence);
             hold_messages(true);
         }
-        draw(canvas);
+        // The canvas is black now: the first frame waits until something has been drawn.
+        clock_.refreshed();
     }
     void canvas_changed(const Canvas& canvas) override
     {
@@ -197,23 +168,27 @@ public:
     {
         if (!inside_ || !source_) return;
         write("\x1b[0m\x1b[2J");
+        if (kitty()) {
+            place_kitty(*source_);
+            return;
+        }
         draw(*source_);
     }
     bool resumed() override
     {
         if (!inside_ || !source_) return false;
+        kitty_sent_ = false;  // leaving the screen at the stop dropped kitty's copy
         write("\x1b[0m\x1b[2J");
         draw(*source_);
         return true;
     }
     void close() override { leave(); }
-    const char* name() const override { return terminal_graphics_name(graphics_); }
+    const char* name() const override { return terminal_graphics_name(traits_.graphics); }
 
 private:
-    const char* undo_sequence() const
-    {
-        return graphics_ == TerminalGraphics::kitty ? kitty_restore_sequence : restore_sequence;
-    }
+    bool kitty() const { return traits_.graphics == TerminalGraphics::kitty; }
+
+    const char* undo_sequence() const { return kitty() ? kitty_restore_sequence : restore_sequence; }
 
     // To standard output's own buffer as it was when the display was made, past the console's
     // record of the text screen.
@@ -228,11 +203,13 @@ private:
         if (!inside_) return;
         write(undo_sequence());
         inside_ = false;
+        kitty_sent_ = false;
         restorer::clear_layer(restorer::plot_screen);
         hold_messages(false);
     }
 
-    // The terminal's size in cells and pixels.
+    // The terminal's size in cells, and its cell size in pixels: as the options say, else as the
+    // terminal says now (TIOCGWINSZ), else as it answered at start-up, else 8 x 16.
     void terminal_size(int& columns, int& rows, int& cell_w, int& cell_h) const
     {
         columns = options_.columns;
@@ -249,42 +226,51 @@ private:
                 cell_h = ws.ws_ypixel / ws.ws_row;
             }
             if (cell_w <= 0 || cell_h <= 0) {
+                cell_w = traits_.cell_width;
+                cell_h = traits_.cell_height;
+            }
+            if (cell_w <= 0 || cell_h <= 0) {
                 cell_w = 8;
                 cell_h = 16;
             }
         }
     }
 
+    Layout layout_now(int& cell_w, int& cell_h) const
+    {
+        int columns, rows;
+        terminal_size(columns, rows, cell_w, cell_h);
+        return traits_.graphics == TerminalGraphics::symbols ? symbol_layout(columns, rows, cell_w, cell_h)
+                                                              : pixel_layout(columns, rows, cell_w, cell_h);
+    }
+
     // A chafa canvas for `layout`, made again only when the layout changes.
     void prepare(const Layout& layout, int cell_w, int cell_h)
     {
-        if (canvas_ && layout == layout_) return;
+        if (canvas_ && layout == chafa_layout_) return;
         if (canvas_) chafa_canvas_unref(canvas_);
-        layout_ = layout;
+        chafa_layout_ = layout;
         ChafaCanvasConfig* config = chafa_canvas_config_new();
         chafa_canvas_config_set_geometry(config, layout.columns, layout.rows);
         chafa_canvas_config_set_preprocessing_enabled(config, FALSE);
         chafa_canvas_config_set_color_extractor(config, CHAFA_COLOR_EXTRACTOR_MEDIAN);
         chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_NONE);
-        switch (graphics_) {
-        case TerminalGraphics::kitty:
+        switch (traits_.graphics) {
         case TerminalGraphics::iterm2:
-            chafa_canvas_config_set_pixel_mode(config, graphics_ == TerminalGraphics::kitty ? CHAFA_PIXEL_MODE_KITTY
-                                                                                           : CHAFA_PIXEL_MODE_ITERM2);
+            chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_ITERM2);
             chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_TRUECOLOR);
-            chafa_canvas_config_set_cell_geometry(config, cell_w, cell_h);
-            break;
-        case TerminalGraphics::sixel:
-            chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_SIXELS);
-            chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_INDEXED_256);
             chafa_canvas_config_set_cell_geometry(config, cell_w, cell_h);
             break;
         default: {
             chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_SYMBOLS);
-            // the terminal's own 16 colours, which the canvas's palette is made of
-            chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_INDEXED_16);
+            // Exact RGB where the terminal takes it; else the 240 colours of the xterm palette
+            // that are the same in every terminal (brown stays brown); else the terminal's own
+            // 16, which the canvas's palette is made of, one for one.
+            chafa_canvas_config_set_canvas_mode(config, traits_.colours == ColourDepth::direct     ? CHAFA_CANVAS_MODE_TRUECOLOR
+                                                        : traits_.colours == ColourDepth::xterm256 ? CHAFA_CANVAS_MODE_INDEXED_240
+                                                                                                   : CHAFA_CANVAS_MODE_INDEXED_16);
             ChafaSymbolMap* symbols = chafa_symbol_map_new();
-            chafa_symbol_map_add_by_tags(symbols, symbol_tags);
+            chafa_symbol_map_add_by_tags(symbols, traits_.ascii_only ? ascii_tags : symbol_tags);
             chafa_canvas_config_set_symbol_map(config, symbols);
             chafa_symbol_map_unref(symbols);
             break;
@@ -297,18 +283,31 @@ private:
     void draw(const Canvas& canvas)
     {
         std::int64_t start = monotonic_us();
-        int columns, rows, cell_w, cell_h;
-        terminal_size(columns, rows, cell_w, cell_h);
-        Layout layout = graphics_ == TerminalGraphics::symbols ? symbol_layout(columns, rows)
-                                                                : pixel_layout(columns, rows, cell_w, cell_h);
+        if (kitty())
+            send_kitty(canvas);
+        else if (traits_.graphics == TerminalGraphics::sixel)
+            draw_sixel(canvas);
+        else
+            draw_with_chafa(canvas);
+        clock_.took(monotonic_us() - start);
+        clock_.refreshed();
+    }
+
+    void draw_with_chafa(const Canvas& canvas)
+    {
+        int cell_w, cell_h;
+        Layout layout = layout_now(cell_w, cell_h);
         prepare(layout, cell_w, cell_h);
         if (!canvas_) return;
-        scale_canvas(canvas, layout, rgba_);
-        chafa_canvas_draw_all_pixels(canvas_, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba_.data(), layout.width, layout.height,
-                                     layout.width * 4);
+        bool symbols = traits_.graphics == TerminalGraphics::symbols;
+        // chafa matches each symbol cell against 8 x 8 pixels: a sample is 4 x 2 of them
+        int bw = symbols ? 4 : 1, bh = symbols ? 2 : 1;
+        int pw = symbols ? layout.width * bw : layout.columns * cell_w;
+        int ph = symbols ? layout.height * bh : layout.rows * cell_h;
+        to_rgba(downscale(canvas, layout.width, layout.height), layout.width, layout.height, bw, bh, pw, ph, rgba_);
+        chafa_canvas_draw_all_pixels(canvas_, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba_.data(), pw, ph, pw * 4);
         GString* printed = chafa_canvas_print(canvas_, info_);
-        frame_.assign("\x1b[H");
-        if (graphics_ == TerminalGraphics::kitty) frame_ += kitty_delete;
+        frame_.assign("\x1b[0m\x1b[H");
         // rows end in a bare line feed; the terminal may not add the carriage return
         for (gsize i = 0; i < printed->len; i++) {
             if (printed->str[i] == '\n') frame_ += '\r';
@@ -317,8 +316,71 @@ private:
         frame_ += "\x1b[0m";
         g_string_free(printed, TRUE);
         write(frame_);
-        clock_.took(monotonic_us() - start);
-        clock_.refreshed();
+    }
+
+    void draw_sixel(const Canvas& canvas)
+    {
+        int cell_w, cell_h;
+        Layout layout = layout_now(cell_w, cell_h);
+        frame_.assign("\x1b[0m\x1b[H");
+        frame_ += encode_sixel(downscale(canvas, layout.width, layout.height), layout.width, layout.height);
+        write(frame_);
+    }
+
+    // kitty: the picture as PNG, placed in the layout's cells; kitty fits it to them.  Down to
+    // half size the whole canvas is sent (kitty's own filtering keeps one-pixel lines that far);
+    // smaller, it is shrunk here first, to the cells' size in pixels.
+    bool kitty_full_size(const Layout& l, int cell_w, int cell_h) const
+    {
+        return 2 * l.columns * cell_w >= canvas_width && 2 * l.rows * cell_h >= canvas_height;
+    }
+
+    void send_kitty(const Canvas& canvas)
+    {
+        int cell_w, cell_h;
+        Layout layout = layout_now(cell_w, cell_h);
+        std::string png;
+        bool ok;
+        if (kitty_full_size(layout, cell_w, cell_h)) {
+            ok = encode_png(canvas.data(), canvas_width, canvas_height, png);
+        } else {
+            int w = layout.columns * cell_w, h = layout.rows * cell_h;
+            ok = encode_png(downscale(canvas, w, h).data(), w, h, png);
+        }
+        if (!ok) return;
+        std::string data = base64(png);
+        frame_.assign("\x1b[0m\x1b[H");
+        const std::size_t chunk = 4096;
+        for (std::size_t at = 0; at < data.size() || at == 0; at += chunk) {
+            bool last = at + chunk >= data.size();
+            frame_ += "\x1b_G";
+            if (at == 0)
+                frame_ += std::string("a=T,f=100,t=d,") + kitty_image + ",c=" + std::to_string(layout.columns) +
+                          ",r=" + std::to_string(layout.rows) + ",C=1,q=2,";
+            frame_ += last ? "m=0;" : "m=1;";
+            frame_.append(data, at, chunk);
+            frame_ += "\x1b\\";
+            if (last) break;
+        }
+        write(frame_);
+        kitty_layout_ = layout;
+        kitty_sent_ = true;
+        kitty_sent_full_ = kitty_full_size(layout, cell_w, cell_h);
+    }
+
+    // After a resize: the picture kitty holds placed in the new cells, unless it would then be
+    // shrunk too far and must be sent again, smaller.
+    void place_kitty(const Canvas& canvas)
+    {
+        int cell_w, cell_h;
+        Layout layout = layout_now(cell_w, cell_h);
+        if (!kitty_sent_ || !kitty_sent_full_ || !kitty_full_size(layout, cell_w, cell_h)) {
+            draw(canvas);
+            return;
+        }
+        write(std::string("\x1b[H\x1b_Ga=p,") + kitty_image + ",c=" + std::to_string(layout.columns) +
+              ",r=" + std::to_string(layout.rows) + ",C=1,q=2\x1b\\");
+        kitty_layout_ = layout;
     }
 
     // Blocks draw the frame and filled areas, box-drawing lines the straight thin lines, braille
@@ -326,16 +388,20 @@ private:
     // the sextants and wedges that chafa's full set would also use.
     static constexpr ChafaSymbolTags symbol_tags =
         static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_BORDER | CHAFA_SYMBOL_TAG_SPACE | CHAFA_SYMBOL_TAG_BRAILLE);
+    static constexpr ChafaSymbolTags ascii_tags = static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_ASCII | CHAFA_SYMBOL_TAG_SPACE);
 
     TerminalOptions options_;
+    TerminalTraits traits_;
     ChafaTermInfo* info_;
-    TerminalGraphics graphics_;
     RefreshClock clock_;
     std::ostream out_;
     bool inside_ = false;  // in the alternate screen
     const Canvas* source_ = nullptr;
     ChafaCanvas* canvas_ = nullptr;
-    Layout layout_;
+    Layout chafa_layout_;
+    Layout kitty_layout_;
+    bool kitty_sent_ = false;       // kitty holds the picture (since the plot took the screen)
+    bool kitty_sent_full_ = false;  // ... at the canvas's own size
     std::vector<std::uint8_t> rgba_;
     std::string frame_;
 };
@@ -356,10 +422,7 @@ const char* terminal_graphics_name(TerminalGraphics g)
 
 TerminalGraphics terminal_graphics(const Environment& env)
 {
-    ChafaTermInfo* info = detect_term_info(env);
-    TerminalGraphics g = graphics_of(info, env.get("TERM"), true);
-    chafa_term_info_unref(info);
-    return g;
+    return terminal_traits(env).graphics;
 }
 
 std::unique_ptr<Display> make_terminal_display(const Environment& env, const TerminalOptions& options, std::string& why)
@@ -368,15 +431,21 @@ std::unique_ptr<Display> make_terminal_display(const Environment& env, const Ter
         why = "cannot show plots in the terminal: standard output is not a terminal";
         return nullptr;
     }
-    ChafaTermInfo* info = detect_term_info(env);
-    const char* term = env.get("TERM");
-    TerminalGraphics g = graphics_of(info, term, options.pixels_allowed);
-    if (g == TerminalGraphics::none) {
-        chafa_term_info_unref(info);
+    TerminalTraits traits = terminal_traits(env);
+    if (traits.graphics == TerminalGraphics::none) {
+        const char* term = env.get("TERM");
         why = std::string("cannot show plots in the terminal: TERM=") + (term ? term : "") + " has no colours";
         return nullptr;
     }
-    return std::make_unique<TerminalDisplay>(options, info, g);
+    if (!options.pixels_allowed) traits.graphics = TerminalGraphics::symbols;
+    // The sequences chafa knows for this terminal, completed with its standard ones: the choice
+    // above, not chafa's guess from TERM, says which of them the terminal takes.
+    ChafaTermDb* db = chafa_term_db_get_default();
+    ChafaTermInfo* info = chafa_term_db_detect(db, env.envp());
+    ChafaTermInfo* fallback = chafa_term_db_get_fallback_info(db);
+    chafa_term_info_supplement(info, fallback);
+    chafa_term_info_unref(fallback);
+    return std::make_unique<TerminalDisplay>(options, traits, info);
 }
 
 }  // namespace platform

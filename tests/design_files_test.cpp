@@ -30,11 +30,15 @@
 #include "platform/response_file.h"
 #include "support/design_model.h"
 #include "support/headless_plot.h"
+#include "support/require_tool.h"
+#include "support/run_command.h"
+#include "support/temp_dir.h"
 
 namespace {
 
-using firtest::Kind;
-using firtest::to_bits;
+using fir_test::Kind;
+using fir_test::TempDir;
+using fir_test::to_bits;
 using platform::CoefficientFormat;
 
 // ---- reading numbers and files back ----
@@ -118,45 +122,15 @@ bool read_coe(const std::string& text, std::vector<std::string>& values, std::st
     return true;
 }
 
-std::string slurp(const std::string& path)
-{
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
+std::string slurp(const std::string& path) { return fir_test::read_file(path); }
 
 bool exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
-class TempDir {
-public:
-    TempDir()
-    {
-        char name[] = "/tmp/fir-design-files-XXXXXX";
-        path = mkdtemp(name);
-    }
-    ~TempDir() { std::system(("rm -rf '" + path + "'").c_str()); }
-    std::string path;
-};
-
 // ---- the designs, run in the test process ----
-
-// Keeps the complete plot with a copy of its coefficients.
-class Capture : public platform::Output {
-public:
-    void plot_complete(const platform::Plot& p) override
-    {
-        plot = p;
-        x.assign(p.design.x, p.design.x + p.design.n);
-        plot.design.x = x.data();
-    }
-    platform::Plot plot;
-    std::vector<float> x;
-};
 
 struct Case {
     const char* name;
-    firtest::Design design;
+    fir_test::Design design;
     const char* kind;  // as the files name it
 };
 
@@ -175,13 +149,14 @@ void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 // The plot of a case, computed once; numbered by its place in the table.
 const platform::Plot& plot_of(const Case& c)
 {
-    static std::vector<std::unique_ptr<Capture>> plots(std::size(cases));
+    static std::vector<std::unique_ptr<fir_test::HandedOn>> plots(std::size(cases));
     std::size_t i = 0;
     while (std::string(cases[i].name) != c.name) i++;  // c may be a copy of its entry
     if (!plots[i]) {
-        plots[i] = std::make_unique<Capture>();
-        firtest::DesignArrays arrays;
-        firtest::run_design(c.design, arrays, *plots[i]);
+        fir_test::DesignArrays arrays;
+        fir_test::run_design(c.design, arrays);
+        plots[i] = std::make_unique<fir_test::HandedOn>(fir_test::last_plot());
+        plots[i]->plot.design.x = plots[i]->x.data();
         plots[i]->plot.number = static_cast<int>(i) + 1;
     }
     return plots[i]->plot;
@@ -190,7 +165,7 @@ const platform::Plot& plot_of(const Case& c)
 // The design's coefficients read back, compared bit for bit with the model and the design.
 void expect_coefficients(const Case& c, const std::vector<float>& read)
 {
-    const std::vector<float> model = firtest::model_coefficients(c.design);
+    const std::vector<float> model = fir_test::model_coefficients(c.design);
     const platform::Plot& plot = plot_of(c);
     ASSERT_EQ(read.size(), model.size());
     for (std::size_t i = 0; i < model.size(); i++) {
@@ -286,7 +261,7 @@ TEST(CoefficientHeader, CompilesAsC11AndCpp17IncludedTwiceAndHoldsTheValues)
         char n[8];
         std::snprintf(n, sizeof n, "%03d", plot.number);
         const std::string header = std::string("coefficients-") + n + ".h";
-        std::ofstream(dir.path + "/" + header) << platform::coefficient_file_text(plot, CoefficientFormat::c);
+        std::ofstream(dir.path() + "/" + header) << platform::coefficient_file_text(plot, CoefficientFormat::c);
         includes += "#include \"" + header + "\"\n#include \"" + header + "\"\n";
         calls += std::string("    show(\"") + n + "\", fir_coefficients_" + n + ", FIR_COEFFICIENTS_" + n +
                  "_LENGTH);\n";
@@ -298,7 +273,7 @@ TEST(CoefficientHeader, CompilesAsC11AndCpp17IncludedTwiceAndHoldsTheValues)
         }
         expected += "\n";
     };
-    for (const Case& c : cases) add(plot_of(c), firtest::model_coefficients(c.design));
+    for (const Case& c : cases) add(plot_of(c), fir_test::model_coefficients(c.design));
     // Should a design ever give them: inf, -inf and nan come from math.h.
     const std::vector<float> odd_values = {1.0f, INFINITY, -INFINITY, NAN, -0.0f, 1e-45f};
     platform::Plot odd_plot = plot_of(cases[1]);
@@ -321,28 +296,33 @@ TEST(CoefficientHeader, CompilesAsC11AndCpp17IncludedTwiceAndHoldsTheValues)
         "}\n\n"
         "int main(void)\n{\n" +
         calls + "    return 0;\n}\n";
-    std::ofstream(dir.path + "/main.c") << "#include <stdint.h>\n#include <stdio.h>\n#include <string.h>\n"
+    std::ofstream(dir.path() + "/main.c") << "#include <stdint.h>\n#include <stdio.h>\n#include <string.h>\n"
                                         << includes << "\n" << show;
-    std::ofstream(dir.path + "/main.cpp") << "#include <cstdint>\n#include <cstdio>\n#include <cstring>\n"
+    std::ofstream(dir.path() + "/main.cpp") << "#include <cstdint>\n#include <cstdio>\n#include <cstring>\n"
                                           << includes << "\n" << show;
     const struct {
         const char* compiler;
         const char* source;
         const char* standard;
     } builds[] = {{FIR_TEST_CC, "main.c", "-std=c11"}, {FIR_TEST_CXX, "main.cpp", "-std=c++17"}};
+    FIR_REQUIRE_TOOL(FIR_TEST_CC);
+    FIR_REQUIRE_TOOL(FIR_TEST_CXX);
     for (const auto& b : builds) {
         SCOPED_TRACE(std::string(b.compiler) + " " + b.standard);
-        const std::string exe = dir.path + "/" + b.source + ".run";
+        const std::string exe = dir.path() + "/" + b.source + ".run";
         const std::string cmd = std::string("'") + b.compiler + "' " + b.standard +
-                                " -Wall -Wextra -Werror -pedantic -I'" + dir.path + "' '" + dir.path + "/" +
-                                b.source + "' -o '" + exe + "' 2> '" + dir.path + "/errors'";
-        ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd << "\n" << slurp(dir.path + "/errors");
-        ASSERT_EQ(std::system(("'" + exe + "' > '" + dir.path + "/out'").c_str()), 0);
-        EXPECT_EQ(slurp(dir.path + "/out"), expected);
+                                " -Wall -Wextra -Werror -pedantic -I'" + dir.path() + "' '" + dir.path() + "/" +
+                                b.source + "' -o '" + exe + "'";
+        const fir_test::PipeResult compiled = fir_test::run_command(cmd);
+        ASSERT_EQ(compiled.status, 0) << cmd << "\n" << compiled.err;
+        EXPECT_EQ(compiled.err, "") << "a warning";
+        const fir_test::PipeResult ran = fir_test::run_command("'" + exe + "'");
+        ASSERT_EQ(ran.status, 0);
+        EXPECT_EQ(ran.out, expected);
     }
-    const std::string odd_header = slurp(dir.path + "/coefficients-042.h");
+    const std::string odd_header = slurp(dir.path() + "/coefficients-042.h");
     EXPECT_NE(odd_header.find("3 of the coefficients are not finite"), std::string::npos) << odd_header;
-    const std::string empty_header = slurp(dir.path + "/coefficients-006.h");
+    const std::string empty_header = slurp(dir.path() + "/coefficients-006.h");
     EXPECT_NE(empty_header.find("#define FIR_COEFFICIENTS_006_LENGTH 0\n"), std::string::npos) << empty_header;
 }
 
@@ -375,8 +355,8 @@ TEST_P(ResponseFile, RowsAreThePlotsOwnValuesAndTheMagnitudeIsTheCoefficientsRes
     const int n = c.design.n;
     const bool odd = n % 2 != 0;
     const int k = (n - 1) / 2, last = odd ? (n - 3) / 2 : n / 2 - 1;
-    const std::vector<float> x = firtest::model_coefficients(c.design);
-    const std::vector<float> grid = firtest::model_grid(odd ? 0.0005 : 0.0004);
+    const std::vector<float> x = fir_test::model_coefficients(c.design);
+    const std::vector<float> grid = fir_test::model_grid(odd ? 0.0005 : 0.0004);
     const float s = plot.design.s;
     double scale = 0;  // sum of |x[i]|: the size of the rounding errors of any sum of the terms
     for (float v : x) scale += std::fabs(v);
@@ -394,7 +374,7 @@ TEST_P(ResponseFile, RowsAreThePlotsOwnValuesAndTheMagnitudeIsTheCoefficientsRes
         double uz, gain, magnitude;
         ASSERT_TRUE(read_like_numpy(f[0], z) && read_like_numpy(f[2], a));
         ASSERT_TRUE(read_double(f[1], uz) && read_double(f[3], gain) && read_double(f[4], magnitude));
-        const float model_a = firtest::model_amplitude(grid[r], k, last, odd, x.data());
+        const float model_a = fir_test::model_amplitude(grid[r], k, last, odd, x.data());
         ASSERT_EQ(to_bits(z), to_bits(grid[r]));
         ASSERT_EQ(to_bits(z), to_bits(plot.response[r].z));
         ASSERT_EQ(to_bits(a), to_bits(model_a));
@@ -500,7 +480,7 @@ TEST(NumberText, EveryFormReadsBackBitForBit)
     std::vector<float> floats = {std::numeric_limits<float>::max(), std::numeric_limits<float>::min(),
                                  std::numeric_limits<float>::denorm_min(), -std::numeric_limits<float>::max()};
     while (floats.size() < 100000) {
-        const float v = firtest::from_bits(static_cast<std::uint32_t>(random()));
+        const float v = fir_test::from_bits(static_cast<std::uint32_t>(random()));
         if (std::isfinite(v)) floats.push_back(v);
     }
     for (float v : floats) {
@@ -581,7 +561,7 @@ TEST(DesignFileOptions, ParsedAndRefused)
 TEST(DesignFileOutputs, WriteTheirTextsUnderThePlotsNumber)
 {
     TempDir tmp;
-    const std::string dir = tmp.path + "/new/files";  // created with its parent
+    const std::string dir = tmp.path() + "/new/files";  // created with its parent
     std::string error;
     auto coefficients = platform::make_coefficient_files(dir, CoefficientFormat::c, error);
     ASSERT_TRUE(coefficients) << error;
@@ -598,19 +578,19 @@ TEST(DesignFileOutputs, WriteTheirTextsUnderThePlotsNumber)
 TEST(DesignFileOutputs, AnUnusableDirectoryIsRefusedAndAFileThatCannotBeWrittenIsReported)
 {
     TempDir tmp;
-    std::ofstream(tmp.path + "/file") << "x";
+    tmp.write("file", "x");
     std::string error;
-    EXPECT_FALSE(platform::make_coefficient_files(tmp.path + "/file", CoefficientFormat::text, error));
+    EXPECT_FALSE(platform::make_coefficient_files(tmp.path() + "/file", CoefficientFormat::text, error));
     EXPECT_EQ(error, "Not a directory");
-    EXPECT_FALSE(platform::make_response_files(tmp.path + "/file/sub", error));
-    EXPECT_EQ(error, "cannot create " + tmp.path + "/file/sub: Not a directory");
+    EXPECT_FALSE(platform::make_response_files(tmp.path() + "/file/sub", error));
+    EXPECT_EQ(error, "cannot create " + tmp.path() + "/file/sub: Not a directory");
 
     // A directory where the file would go: that file fails, the next plot's is written.
-    auto coefficients = platform::make_coefficient_files(tmp.path, CoefficientFormat::csv, error);
-    auto responses = platform::make_response_files(tmp.path, error);
+    auto coefficients = platform::make_coefficient_files(tmp.path(), CoefficientFormat::csv, error);
+    auto responses = platform::make_response_files(tmp.path(), error);
     ASSERT_TRUE(coefficients && responses) << error;
-    ASSERT_EQ(mkdir((tmp.path + "/coefficients-001.csv").c_str(), 0755), 0);
-    ASSERT_EQ(mkdir((tmp.path + "/response-001.csv").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((tmp.path() + "/coefficients-001.csv").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((tmp.path() + "/response-001.csv").c_str(), 0755), 0);
     platform::reset_messages();
     platform::Plot plot = plot_of(cases[1]);
     testing::internal::CaptureStderr();
@@ -622,31 +602,21 @@ TEST(DesignFileOutputs, AnUnusableDirectoryIsRefusedAndAFileThatCannotBeWrittenI
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(platform::run_failed());
     platform::reset_messages();
-    EXPECT_EQ(err, "fir: cannot write " + tmp.path + "/coefficients-001.csv: Is a directory\n" + "fir: cannot write " +
-                       tmp.path + "/response-001.csv: Is a directory\n");
-    EXPECT_EQ(slurp(tmp.path + "/coefficients-002.csv"), platform::coefficient_file_text(plot, CoefficientFormat::csv));
-    EXPECT_TRUE(exists(tmp.path + "/response-002.csv"));
+    EXPECT_EQ(err, "fir: cannot write " + tmp.path() + "/coefficients-001.csv: Is a directory\n" + "fir: cannot write " +
+                       tmp.path() + "/response-001.csv: Is a directory\n");
+    EXPECT_EQ(slurp(tmp.path() + "/coefficients-002.csv"), platform::coefficient_file_text(plot, CoefficientFormat::csv));
+    EXPECT_TRUE(exists(tmp.path() + "/response-002.csv"));
 }
 
 // ---- real runs of the program ----
 
-struct FirRun {
-    int status = -1;
-    std::string out, err;
-};
+using FirRun = fir_test::PipeResult;
 
 // build/fir with `args` (words without quotes or blanks) on `input`.
 FirRun run_fir(const TempDir& dir, const std::string& args, const std::string& input)
 {
-    std::ofstream(dir.path + "/input", std::ios::binary) << input;
-    const std::string cmd = std::string(FIR_BINARY) + " " + args + " < '" + dir.path + "/input' > '" + dir.path +
-                            "/out' 2> '" + dir.path + "/err'";
-    FirRun r;
-    const int status = std::system(cmd.c_str());
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.out = slurp(dir.path + "/out");
-    r.err = slurp(dir.path + "/err");
-    return r;
+    dir.write("input", input);
+    return fir_test::run_command(std::string(FIR_BINARY) + " " + args + " < '" + dir.file("input") + "'");
 }
 
 // A low-pass of length 21 and a high-pass of length 20, then the farewell.
@@ -656,7 +626,7 @@ TEST(DesignFilesRun, FilesPairWithThePlotsAndTheDialogueIsUnchanged)
 {
     TempDir dir;
     const FirRun plain = run_fir(dir, "--display=none", two_designs);
-    const std::string p = dir.path + "/p", c = dir.path + "/c", r = dir.path + "/r";
+    const std::string p = dir.path() + "/p", c = dir.path() + "/c", r = dir.path() + "/r";
     const FirRun run = run_fir(
         dir, "--display=none --save-plots=" + p + " --save-coefficients=" + c + " --coefficient-format=coe --save-response=" + r,
         two_designs);
@@ -681,8 +651,8 @@ TEST(DesignFilesRun, FilesPairWithThePlotsAndTheDialogueIsUnchanged)
 TEST(DesignFilesRun, AnUnknownFormatOrAnUnusableDirectoryEndsTheRunWithStatus2BeforeTheMenu)
 {
     TempDir dir;
-    std::ofstream(dir.path + "/file") << "x";
-    const std::string file = dir.path + "/file";
+    dir.write("file", "x");
+    const std::string file = dir.path() + "/file";
     const struct {
         std::string args;
         std::string err;
@@ -706,8 +676,8 @@ TEST(DesignFilesRun, AFileThatCannotBeWrittenIsReportedTheDialogueGoesOnAndTheSt
 {
     TempDir dir;
     const FirRun plain = run_fir(dir, "--display=none", two_designs);
-    const std::string c = dir.path + "/c", r = dir.path + "/r";
-    ASSERT_EQ(std::system(("mkdir -p '" + c + "/coefficients-001.txt' '" + r + "/response-001.csv'").c_str()), 0);
+    const std::string c = dir.path() + "/c", r = dir.path() + "/r";
+    ASSERT_EQ(fir_test::run_command("mkdir -p '" + c + "/coefficients-001.txt' '" + r + "/response-001.csv'").status, 0);
     const FirRun run = run_fir(dir, "--display=none --save-coefficients=" + c + " --save-response=" + r, two_designs);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, plain.out);

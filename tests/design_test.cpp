@@ -17,11 +17,11 @@
 #include "support/design_model.h"
 #include "support/headless_plot.h"
 
-using firtest::Design;
-using firtest::DesignArrays;
-using firtest::from_bits;
-using firtest::Kind;
-using firtest::to_bits;
+using fir_test::Design;
+using fir_test::DesignArrays;
+using fir_test::from_bits;
+using fir_test::Kind;
+using fir_test::to_bits;
 
 namespace {
 
@@ -106,7 +106,7 @@ TEST_P(Coefficients, ExactBitsWindowOfOnesAndNothingBeyondN)
 {
     const CoefficientCase& c = GetParam();
     DesignArrays a;
-    firtest::run_design(c.design, a);
+    fir_test::run_design(c.design, a);
     ASSERT_EQ(static_cast<std::size_t>(c.design.n), c.x.size());
     for (int i = 0; i < c.design.n; i++) {
         SCOPED_TRACE("i=" + std::to_string(i));
@@ -117,9 +117,9 @@ TEST_P(Coefficients, ExactBitsWindowOfOnesAndNothingBeyondN)
         EXPECT_EQ(hex(to_bits(a.r[i])), hex(0x3f800000));
     }
     for (int i = c.design.n; i < 200; i++) {
-        EXPECT_EQ(to_bits(a.q[i]), firtest::sentinel_bits) << "q[" << i << "] written";
-        EXPECT_EQ(to_bits(a.x[i]), firtest::sentinel_bits) << "x[" << i << "] written";
-        EXPECT_EQ(to_bits(a.r[i]), firtest::sentinel_bits) << "r[" << i << "] written";
+        EXPECT_EQ(to_bits(a.q[i]), fir_test::sentinel_bits) << "q[" << i << "] written";
+        EXPECT_EQ(to_bits(a.x[i]), fir_test::sentinel_bits) << "x[" << i << "] written";
+        EXPECT_EQ(to_bits(a.r[i]), fir_test::sentinel_bits) << "r[" << i << "] written";
     }
 }
 
@@ -130,11 +130,11 @@ TEST(Coefficients, LengthZeroWritesNothing)
 {
     for (Kind kind : {Kind::lowpass, Kind::highpass, Kind::bandpass, Kind::bandreject}) {
         DesignArrays a;
-        firtest::run_design({kind, 0, 1.0f, 2.0f}, a);
+        fir_test::run_design({kind, 0, 1.0f, 2.0f}, a);
         for (int i = 0; i < 200; i++) {
-            ASSERT_EQ(to_bits(a.q[i]), firtest::sentinel_bits) << static_cast<int>(kind);
-            ASSERT_EQ(to_bits(a.x[i]), firtest::sentinel_bits) << static_cast<int>(kind);
-            ASSERT_EQ(to_bits(a.r[i]), firtest::sentinel_bits) << static_cast<int>(kind);
+            ASSERT_EQ(to_bits(a.q[i]), fir_test::sentinel_bits) << static_cast<int>(kind);
+            ASSERT_EQ(to_bits(a.x[i]), fir_test::sentinel_bits) << static_cast<int>(kind);
+            ASSERT_EQ(to_bits(a.r[i]), fir_test::sentinel_bits) << static_cast<int>(kind);
         }
     }
 }
@@ -149,8 +149,8 @@ TEST(Coefficients, AllLengthsMatchTheModel)
             for (short n : {3, 4, 7, 20, 21, 31, 40, 100, 199, 200}) {
                 const Design d{kind, n, ul[0], ul[1]};
                 DesignArrays a;
-                firtest::run_design(d, a);
-                const std::vector<float> want = firtest::model_coefficients(d);
+                fir_test::run_design(d, a);
+                const std::vector<float> want = fir_test::model_coefficients(d);
                 for (int i = 0; i < n; i++)
                     ASSERT_EQ(hex(to_bits(a.x[i])), hex(to_bits(want[i]))) << describe(d) << " i=" << i;
             }
@@ -176,8 +176,8 @@ TEST(Coefficients, DependOnlyOnTheNormalisedCutoffs)
     };
     for (const Same& c : cases) {
         DesignArrays a, b;
-        firtest::run_design(c.a, a);
-        firtest::run_design(c.b, b);
+        fir_test::run_design(c.a, a);
+        fir_test::run_design(c.b, b);
         for (int i = 0; i < c.a.n; i++) {
             ASSERT_EQ(to_bits(a.q[i]), to_bits(b.q[i])) << describe(c.a) << " vs " << describe(c.b) << " i=" << i;
             ASSERT_EQ(to_bits(a.x[i]), to_bits(b.x[i])) << describe(c.a) << " vs " << describe(c.b) << " i=" << i;
@@ -186,44 +186,42 @@ TEST(Coefficients, DependOnlyOnTheNormalisedCutoffs)
 }
 
 // ---------------------------------------------------------------------------------------------
-// The grid of the peak search: z accumulates in single precision, each step's sum formed in
-// double.  Computed here, independently of the program, as the reference for the peaks below.
+// The frequency grids, as the program steps them: z accumulates in single precision, each
+// step's sum formed in double.  The drawing pass of an even length runs on the peak search's
+// grid (step 0.0004), that of an odd length on the scale search's (step 0.0005); the program
+// hands every point of it on with the plot.
 
-std::vector<float> peak_grid()
+std::vector<float> drawn_grid(const Design& d)
 {
+    fir_test::run_design(d);
     std::vector<float> g;
-    for (float z = 0; z <= pi; z = static_cast<float>(static_cast<double>(z) + 0.0004)) g.push_back(z);
+    for (const platform::ResponsePoint& p : fir_test::last_plot().plot.response) g.push_back(p.z);
     return g;
 }
 
 TEST(Grid, SevenThousandEightHundredFiftyFourPointsThatDrift)
 {
-    const std::vector<float> g = peak_grid();
+    const std::vector<float> g = drawn_grid({Kind::lowpass, 6, 1.0f, 0});
     ASSERT_EQ(g.size(), 7854u);
+    EXPECT_EQ(hex(to_bits(g[0])), hex(0x00000000));
+    EXPECT_EQ(hex(to_bits(g[1])), hex(0x39d1b717));     // 0.0004
     EXPECT_EQ(hex(to_bits(g[2500])), hex(0x3f80007a));  // 1.0000145, not 1
     EXPECT_EQ(hex(to_bits(g[5000])), hex(0x3ffffc26));  // 1.9998825, not 2
-    EXPECT_EQ(hex(to_bits(g.back())), hex(0x40490a99));  // 3.1412718, not 3.1412
-    EXPECT_NEAR(g[2500], 1.0000145, 5e-8);
-    EXPECT_NEAR(g[5000], 1.9998825, 5e-8);
-    EXPECT_NEAR(g.back(), 3.1412718, 5e-8);
-    const float next = static_cast<float>(static_cast<double>(g.back()) + 0.0004);
-    EXPECT_NEAR(next, 3.1416719, 5e-8);
-    EXPECT_GT(next, pi);
+    EXPECT_EQ(hex(to_bits(g.back())), hex(0x40490a99));  // 3.1412718, not 3.1412; the next, 3.1416719, is beyond pi
 }
 
 TEST(Grid, TraceGridOfStepFiveTenThousandths)
 {
-    std::vector<float> g;
-    for (float z = 0; z <= pi; z = static_cast<float>(static_cast<double>(z) + 0.0005)) g.push_back(z);
+    const std::vector<float> g = drawn_grid({Kind::lowpass, 5, 1.0f, 0});
     ASSERT_EQ(g.size(), 6284u);
+    EXPECT_EQ(hex(to_bits(g[1])), hex(0x3a03126f));     // 0.0005
+    EXPECT_EQ(hex(to_bits(g[2000])), hex(0x3f80009d));  // 1.0000187, the point nearest 1
     EXPECT_EQ(hex(to_bits(g.back())), hex(0x40490c1a));  // 3.1413636
 }
 
 // ---------------------------------------------------------------------------------------------
-// The amplitude-response sum and the peak.  The peak the program keeps is not returned; it is
-// recomputed here over the grid above from the program's own oddsum / evensum, with the centre
-// and last indices written out, and that is held against the bits computed in Python.  The plot
-// tests show that the program's own search reaches the same peak (its gain 0 lands on row 42).
+// The amplitude-response sum and the peak the program hands on with its plot, held against the
+// bits computed in Python.
 
 struct Indices {
     short n, k, k1, k2;
@@ -253,7 +251,7 @@ struct PeakCase {
     Design design;
     std::uint32_t s;       // the peak
     double s_rounded;      // to seven digits
-    int at;                // index of the first grid point reaching it, -1 when s = 0
+    int at;                // where it lies on the peak search's grid (for orientation), -1 when s = 0
     std::uint32_t a0;      // A(0)
 };
 
@@ -288,26 +286,21 @@ void PrintTo(const PeakCase& c, std::ostream* os) { *os << describe(c.design); }
 
 class Peaks : public ::testing::TestWithParam<PeakCase> {};
 
-TEST_P(Peaks, ProgramSumOverTheGridReachesThePeakBits)
+TEST_P(Peaks, TheProgramsPeakAndItsAmplitudeAtZero)
 {
     const PeakCase& c = GetParam();
-    DesignArrays a;
-    firtest::run_design(c.design, a);
+    fir_test::run_design(c.design);
+    const platform::Plot& plot = fir_test::last_plot().plot;
     EXPECT_NEAR(from_bits(c.s), c.s_rounded, c.s_rounded * 5e-7);
-
-    const std::vector<float> g = peak_grid();
-    EXPECT_EQ(hex(to_bits(program_amplitude(0, c.design.n, a.x))), hex(c.a0));
-    float s = 0;
-    int at = -1;
-    for (std::size_t i = 0; i < g.size(); i++) {
-        const float l2 = program_amplitude(g[i], c.design.n, a.x);
-        if (l2 > s) {
-            s = l2;
-            at = static_cast<int>(i);
-        }
+    EXPECT_EQ(hex(to_bits(plot.design.s)), hex(c.s));
+    ASSERT_FALSE(plot.response.empty());
+    EXPECT_EQ(hex(to_bits(plot.response[0].z)), hex(0));
+    EXPECT_EQ(hex(to_bits(plot.response[0].a)), hex(c.a0));
+    if (c.design.n % 2 == 0 && c.at >= 0) {
+        // an even length draws on the peak search's grid: the peak is one of its points
+        ASSERT_GT(plot.response.size(), static_cast<std::size_t>(c.at));
+        EXPECT_EQ(hex(to_bits(plot.response[c.at].a)), hex(c.s));
     }
-    EXPECT_EQ(hex(to_bits(s)), hex(c.s));
-    EXPECT_EQ(at, c.at);
 }
 
 INSTANTIATE_TEST_SUITE_P(Designs, Peaks, ::testing::ValuesIn(peak_cases),
@@ -322,9 +315,9 @@ TEST(AmplitudeSum, ReadsOnlyTheLeftHalfAndTheCentre)
     };
     for (const Case c : {Case{5, 3}, Case{6, 3}, Case{2, 1}, Case{1, 1}, Case{200, 100}, Case{199, 100}}) {
         DesignArrays a;
-        firtest::run_design({Kind::lowpass, c.n, 1.0f, 0}, a);
+        fir_test::run_design({Kind::lowpass, c.n, 1.0f, 0}, a);
         float poisoned[200];
-        for (int i = 0; i < 200; i++) poisoned[i] = i < c.first_unread ? a.x[i] : from_bits(firtest::sentinel_bits);
+        for (int i = 0; i < 200; i++) poisoned[i] = i < c.first_unread ? a.x[i] : from_bits(fir_test::sentinel_bits);
         for (float z : {0.0f, 0.5f, 1.0000145f, 3.1412718f}) {
             EXPECT_EQ(hex(to_bits(program_amplitude(z, c.n, poisoned))), hex(to_bits(program_amplitude(z, c.n, a.x))))
                 << "n=" << c.n << " z=" << z;
@@ -332,19 +325,21 @@ TEST(AmplitudeSum, ReadsOnlyTheLeftHalfAndTheCentre)
     }
 }
 
-// The sum rounds after every term and forms each term in double: held against the model, on
-// every point of the grid, for long filters where a moved rounding point would show.
-TEST(AmplitudeSum, EveryGridPointMatchesTheModel)
+// The sum rounds after every term and forms each term in double: every point the program's
+// drawing pass evaluated is held against the model, for long filters where a moved rounding
+// point would show.
+TEST(AmplitudeSum, EveryDrawnPointMatchesTheModel)
 {
     for (const Design d : {Design{Kind::lowpass, 199, 1.0f, 0}, Design{Kind::lowpass, 200, 1.0f, 0},
                            Design{Kind::bandreject, 40, 1.0f, 2.0f}, Design{Kind::highpass, 31, 1.0f, 0}}) {
         DesignArrays a;
-        firtest::run_design(d, a);
+        fir_test::run_design(d, a);
         const short n = d.n, k = (n - 1) / 2, last = n % 2 ? (n - 3) / 2 : n / 2 - 1;
-        for (float z : peak_grid()) {
-            const float want = firtest::model_amplitude(z, k, last, n % 2 != 0, a.x);
-            const float got = n % 2 ? oddsum(z, last, k, a.x) : evensum(z, last, k, a.x);
-            ASSERT_EQ(hex(to_bits(got)), hex(to_bits(want))) << describe(d) << " z=" << z;
+        const std::vector<platform::ResponsePoint>& points = fir_test::last_plot().plot.response;
+        ASSERT_EQ(points.size(), n % 2 ? 6284u : 7854u) << describe(d);
+        for (const platform::ResponsePoint& p : points) {
+            const float want = fir_test::model_amplitude(p.z, k, last, n % 2 != 0, a.x);
+            ASSERT_EQ(hex(to_bits(p.a)), hex(to_bits(want))) << describe(d) << " z=" << p.z;
         }
     }
 }

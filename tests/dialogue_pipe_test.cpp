@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "support/dialogue_texts.h"
-#include "support/pty_session.h"
+#include "support/run_command.h"
 #include "support/transcript.h"
 
 using namespace fir_test;
@@ -147,7 +147,8 @@ INSTANTIATE_TEST_SUITE_P(
         // The menu: a short.
         BadEntry{"MenuLetters", "", kMenuPrompt, "abc", kNotANumber, kMenuAfter},
         BadEntry{"MenuTrailingLetters", "", kMenuPrompt, "12abc", kNotANumber, kMenuAfter},
-        BadEntry{"MenuDecimal", "", kMenuPrompt, "1.5", kNotANumber, kMenuAfter},
+        BadEntry{"MenuDecimal", "", kMenuPrompt, "1.5", kWholeNumber, kMenuAfter},
+        BadEntry{"MenuExponent", "", kMenuPrompt, "1e0", kWholeNumber, kMenuAfter},
         BadEntry{"MenuHex", "", kMenuPrompt, "0x1", kNotANumber, kMenuAfter},
         BadEntry{"MenuEmbeddedNul", "", kMenuPrompt, std::string("2\0" "5", 3), kNotANumber, kMenuAfter},
         BadEntry{"MenuInvalidUtf8", "", kMenuPrompt, "\xff\xfe", kNotANumber, kMenuAfter},
@@ -160,9 +161,13 @@ INSTANTIATE_TEST_SUITE_P(
         BadEntry{"MenuVeryLongWord", "", kMenuPrompt, std::string(70, 'x'), kNotANumber, kMenuAfter},
         // The window length: a short from 0 to 200.
         BadEntry{"LengthLetters", "1\n", kLowLength, "abc", kNotANumber, kLowAfterLength},
-        BadEntry{"LengthDecimal", "1\n", kLowLength, "1.5", kNotANumber, kLowAfterLength},
-        BadEntry{"LengthAboveShort", "1\n", kLowLength, "40000", kOutOfRange, kLowAfterLength},
-        BadEntry{"LengthBelowShort", "1\n", kLowLength, "-40000", kOutOfRange, kLowAfterLength},
+        BadEntry{"LengthDecimal", "1\n", kLowLength, "2.5", kWholeNumber, kLowAfterLength},
+        BadEntry{"LengthWholeWithAPoint", "1\n", kLowLength, "21.0", kWholeNumber, kLowAfterLength},
+        BadEntry{"LengthAboveShort", "1\n", kLowLength, "40000", kBadLength, kLowAfterLength},
+        BadEntry{"LengthShortMax", "1\n", kLowLength, "32767", kBadLength, kLowAfterLength},
+        BadEntry{"LengthJustAboveShort", "1\n", kLowLength, "32768", kBadLength, kLowAfterLength},
+        BadEntry{"LengthBeyondLong", "1\n", kLowLength, "99999999999999999999", kBadLength, kLowAfterLength},
+        BadEntry{"LengthBelowShort", "1\n", kLowLength, "-40000", kBadLength, kLowAfterLength},
         BadEntry{"Length201", "1\n", kLowLength, "201", kBadLength, kLowAfterLength},
         BadEntry{"LengthMinus1", "1\n", kLowLength, "-1", kBadLength, kLowAfterLength},
         BadEntry{"HighPassLength201", "2\n", kHighLength, "201", kBadLength, kLowAfterLength},
@@ -181,6 +186,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadEntry{"CutoffAboveFloat", "1\n21\n", kLowCutoff, "1e39", kOutOfRange, kLowAfterCutoff},
         BadEntry{"CutoffBelowFloat", "1\n21\n", kLowCutoff, "-1e39", kOutOfRange, kLowAfterCutoff},
         BadEntry{"HighPassCutoffAboveFloat", "2\n21\n", kHighCutoff, "1e39", kOutOfRange, kLowAfterCutoff},
+        BadEntry{"CutoffRoundsTo0", "1\n21\n", kLowCutoff, "1e-320", kTooSmall, kLowAfterCutoff},
+        BadEntry{"CutoffNegativeRoundsTo0", "2\n21\n", kHighCutoff, "-0.1e-60", kTooSmall, kLowAfterCutoff},
+        BadEntry{"CutoffSubnormal", "1\n21\n", kLowCutoff, "1e-45", "", "kk0\n"},
+        BadEntry{"Cutoff0", "1\n21\n", kLowCutoff, "0", "", "kk0\n"},
         BadEntry{"CutoffLeadingPoint", "1\n21\n", kLowCutoff, ".5", "", "kk0\n"},
         BadEntry{"CutoffTrailingPoint", "1\n21\n", kLowCutoff, "2.", "", "kk0\n"},
         BadEntry{"CutoffExponent", "1\n21\n", kLowCutoff, "10e-1", "", "kk0\n"},
@@ -192,7 +201,15 @@ INSTANTIATE_TEST_SUITE_P(
         BadEntry{"BandPassLowerMinus0", "3\n21\n", kBandLower, "-0", kBadLower, kBandAfterLower},
         BadEntry{"BandPassLower0Point0", "3\n21\n", kBandLower, "0.0", kBadLower, kBandAfterLower},
         BadEntry{"BandPassLower0e5", "3\n21\n", kBandLower, "0e5", kBadLower, kBandAfterLower},
-        BadEntry{"BandPassLowerUnderflow", "3\n21\n", kBandLower, "1e-50", kBadLower, kBandAfterLower},
+        BadEntry{"BandPassLowerUnderflow", "3\n21\n", kBandLower, "1e-50", kTooSmall, kBandAfterLower},
+        BadEntry{"BandPassLowerRoundsTo0", "3\n21\n", kBandLower, "1e-320", kTooSmall, kBandAfterLower},
+        BadEntry{"BandPassRatioTooLarge", "3\n21\n1e-39\n", kBandUpper, "10", kBadRatio, "1e-38\nkk0\n"},
+        BadEntry{"BandRejectRatioTooLarge", "4\n21\n0.1\n", kRejectUpper, "-3.4e38", kBadRatio, "2\nkk0\n"},
+        BadEntry{"BandPassEvenRatioTooLarge", "3\n20\n0.5\n", kBandUpper, "3e38", kBadRatio, "2\nkk0\n"},
+        BadEntry{"BandPassOddLargeRatioFinite", "3\n21\n0.5\n", kBandUpper, "3e38", "", "kk0\n"},
+        BadEntry{"BandPassUpperBelowLower", "3\n21\n2\n", kBandUpper, "1", "", "kk0\n"},
+        BadEntry{"BandRejectEqualCutoffs", "4\n21\n1.5\n", kRejectUpper, "1.5", "", "kk0\n"},
+        BadEntry{"BandPassCutoffsOutsideThePromptsRange", "3\n21\n5\n", kBandUpper, "9", "", "kk0\n"},
         BadEntry{"BandRejectLower0", "4\n21\n", kRejectLower, "0", kBadLower, kBandAfterLower},
         BadEntry{"BandRejectLowerMinus0", "4\n21\n", kRejectLower, "-0.0", kBadLower, kBandAfterLower},
         BadEntry{"BandPassLowerLetters", "3\n21\n", kBandLower, "abc", kNotANumber, kBandAfterLower},

@@ -13,6 +13,7 @@
 
 #include "support/dialogue_texts.h"
 #include "support/pty_session.h"
+#include "support/waits.h"
 
 using namespace fir_test;
 
@@ -65,9 +66,9 @@ void through_plot(PtySession& s)
     std::size_t mark = s.output().size();
     s.send("k");
     // The plot frame turns the text background red: the plot has started.
-    ASSERT_TRUE(s.wait_for_output("\x1b[41m", 10000, mark)) << s.screen();
+    ASSERT_TRUE(s.wait_for_output("\x1b[41m", kHangMs, mark)) << s.screen();
     s.send("k");
-    ASSERT_TRUE(s.wait_for_row(24, kMenuPrompt, 10000)) << s.screen();
+    ASSERT_TRUE(s.wait_for_row(24, kMenuPrompt, kHangMs)) << s.screen();
 }
 
 // Runs one low-pass design from the menu back to the menu.
@@ -143,7 +144,7 @@ TEST_P(DialoguePtyScreens, RowsEchoAndKeyWait)
     through_plot(*s);
     ASSERT_TRUE(screen_is(*s, kMenuRows));
     s->send("0\r");
-    EXPECT_EQ(s->wait_exit(5000), 0);
+    EXPECT_EQ(s->wait_exit(kHangMs), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -194,6 +195,43 @@ TEST(DialoguePty, NumbersTypedAheadAtTheMenu)
     ASSERT_TRUE(screen_is(*s, kMenuRows));
 }
 
+// A whole dialogue pasted at once, as it runs from a pipe: what has been read beyond the current
+// entry's line is type-ahead for the entries and key waits that follow, in order.
+TEST(DialoguePty, APastedDialogueRunsToItsEnd)
+{
+    auto s = start_fir();
+    expect_menu(*s);
+    s->send("1\r21\r1\rkk2\r20\r1.2\rkk0\r");
+    ASSERT_TRUE(s->wait_for_text(kFarewell, kHangMs)) << "the pasted dialogue stalled:\n" << s->screen();
+    auto status = s->wait_exit(kHangMs);
+    ASSERT_TRUE(status.has_value()) << s->screen();
+    EXPECT_EQ(*status, 0);
+    // Both designs were drawn: the frame's red background came with each plot.
+    const std::string& out = s->output();
+    std::size_t first = out.find("\x1b[41m");
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_NE(out.find("HIGH PASS FILTER", first), std::string::npos);
+}
+
+// A terminal's answer to the start-up queries that comes late (a slow link) is not typing: it
+// neither ends a key wait nor spoils a number.
+TEST(DialoguePty, LateTerminalAnswersAreNotKeys)
+{
+    auto s = start_fir();
+    expect_menu(*s);
+    s->send("\x1b[?62;4c1\r");
+    ASSERT_TRUE(s->wait_for_row(6, rtrim(kLowLength))) << s->screen();
+    s->send("21\r1\r");
+    ASSERT_TRUE(s->wait_for_row(16, rtrim(kLowKey))) << s->screen();
+    EXPECT_EQ(s->output().find("PLEASE TRY AGAIN"), std::string::npos) << s->screen();
+    ASSERT_TRUE(s->quiet_for(200));
+    std::size_t mark = s->output().size();
+    s->send("\x1b[6;18;9t\x1b_Gi=31;OK\x1b\\");
+    EXPECT_TRUE(s->quiet_for(300)) << "an answer ended the key wait";
+    s->send("k");
+    ASSERT_TRUE(s->wait_for_output("\x1b[41m", kHangMs, mark)) << s->screen();
+}
+
 TEST(DialoguePty, AnArrowKeyIsOneKey)
 {
     auto s = start_fir();
@@ -206,7 +244,7 @@ TEST(DialoguePty, AnArrowKeyIsOneKey)
     ASSERT_TRUE(s->wait_for_row(16, rtrim(kLowKey)));
     std::size_t mark = s->output().size();
     s->send("\x1b[A");
-    ASSERT_TRUE(s->wait_for_output("\x1b[41m", 10000, mark));
+    ASSERT_TRUE(s->wait_for_output("\x1b[41m", kHangMs, mark));
     // The rest of the escape sequence does not end the plot's key wait.
     EXPECT_TRUE(s->quiet_for(300)) << s->screen();
     s->send("\x1b[B");
@@ -222,7 +260,7 @@ TEST(DialoguePty, OtherChoicesShowTheMenuAgain)
         SCOPED_TRACE(choice);
         std::size_t mark = s->output().size();
         s->send(std::string(choice) + "\r");
-        ASSERT_TRUE(s->wait_for_output("\x1b[2J", 5000, mark)) << "no clear";
+        ASSERT_TRUE(s->wait_for_output("\x1b[2J", kHangMs, mark)) << "no clear";
         expect_menu(*s);
         EXPECT_EQ(s->output().find("PLEASE", mark), std::string::npos);
     }
@@ -236,10 +274,10 @@ TEST(DialoguePty, EmptyLineAtANumberPromptIsSkipped)
     ASSERT_TRUE(s->wait_for_row(6, rtrim(kLowLength)));
     // Only the echo of the Enter follows: the cursor goes down a row and no prompt is written again.
     s->send("\r");
-    ASSERT_TRUE(s->pump_until([&] { return s->cursor() == std::make_pair(7, 1); }, 5000));
+    ASSERT_TRUE(s->pump_until([&] { return s->cursor() == std::make_pair(7, 1); }, kHangMs));
     EXPECT_TRUE(s->quiet_for(200));
     s->send("  \r");
-    ASSERT_TRUE(s->pump_until([&] { return s->cursor() == std::make_pair(8, 1); }, 5000));
+    ASSERT_TRUE(s->pump_until([&] { return s->cursor() == std::make_pair(8, 1); }, kHangMs));
     EXPECT_TRUE(s->quiet_for(200));
     s->send("21\r");
     ASSERT_TRUE(s->wait_for_row(12, rtrim(kLowCutoff))) << s->screen();
@@ -254,7 +292,7 @@ TEST(DialoguePty, FarewellBelowTheMenuThenAPause)
     s->send("0\r");
     // The Enter takes the cursor to row 25; the two line ends scroll the screen up by two
     // rows, so the prompt stands on row 22 with the farewell three rows lower.
-    ASSERT_TRUE(s->wait_for_text(kFarewell, 5000)) << s->screen();
+    ASSERT_TRUE(s->wait_for_text(kFarewell, kHangMs)) << s->screen();
     double seen = now_ms();
     Rows rows;
     for (const auto& [r, text] : kMenuRows) rows[r - 2] = text;
@@ -262,14 +300,15 @@ TEST(DialoguePty, FarewellBelowTheMenuThenAPause)
     rows[25] = kFarewell;
     EXPECT_TRUE(screen_is(*s, rows));
     EXPECT_EQ(s->cursor(), std::make_pair(25, 43));
-    auto status = s->wait_exit(5000);
+    auto status = s->wait_exit(kHangMs);
     ASSERT_TRUE(status.has_value());
     EXPECT_EQ(*status, 0);
     // The pause is 700 ms from the choice at the latest, with the farewell on the screen for
-    // (nearly) all of it; the margin allows for a slow reader here, not a short pause.
+    // (nearly) all of it; the margin allows for a slow reader here, not a short pause.  The upper
+    // bound only tells a pause of the wrong size (seconds) from a slow machine's exit.
     EXPECT_GE(s->exit_time() - sent, 700.0);
     EXPECT_GE(s->exit_time() - seen, 600.0);
-    EXPECT_LT(s->exit_time() - seen, 2000.0);
+    EXPECT_LT(s->exit_time() - seen, 7000.0);
 }
 
 TEST(DialoguePty, RedBackgroundAfterAPlotAndResetAtExit)
@@ -294,7 +333,7 @@ TEST(DialoguePty, RedBackgroundAfterAPlotAndResetAtExit)
     ASSERT_TRUE(s->wait_for_row(16, rtrim(kKey)));
     through_plot(*s);
     s->send("0\r");
-    ASSERT_TRUE(s->wait_exit(10000).has_value()) << s->screen();
+    ASSERT_TRUE(s->wait_exit(kHangMs).has_value()) << s->screen();
     // At the end the terminal's colours are reset after the last red.
     const std::string& out = s->output();
     std::size_t red = out.rfind("\x1b[41m");
@@ -336,7 +375,7 @@ TEST(DialoguePty, TerminalModesRestoredAtExit)
     expect_menu(s);
     low_pass_design(s, "5", "1");
     s.send("0\r");
-    ASSERT_TRUE(s.wait_exit(10000).has_value());
+    ASSERT_TRUE(s.wait_exit(kHangMs).has_value());
     const std::string& out = s.output();
     std::size_t at = out.find("STATUS=0");
     ASSERT_NE(at, std::string::npos) << out.substr(out.size() > 400 ? out.size() - 400 : 0);
@@ -367,7 +406,7 @@ TEST(DialoguePty, TerminalRestoredWhenTerminatedInAKeyWait)
             s->send("\x03");  // Ctrl-C: the terminal sends the signal
         else
             kill(s->pid(), sig);
-        ASSERT_TRUE(s->wait_exit(5000).has_value());
+        ASSERT_TRUE(s->wait_exit(kHangMs).has_value());
         EXPECT_NE(s->output().find("\x1b[0m", mark), std::string::npos);
         auto modes = s->local_modes();
         ASSERT_TRUE(modes.has_value());
@@ -421,7 +460,7 @@ TEST(DialoguePty, EndOfInputAtANumberPrompt)
     s->send("2\r");
     ASSERT_TRUE(s->wait_for_text("ENTER LENGTH OF RECTANGULAR WINDOW(0-200)"));
     s->send("\x04");  // Ctrl-D on an empty line: the end of the input
-    auto status = s->wait_exit(5000);
+    auto status = s->wait_exit(kHangMs);
     ASSERT_TRUE(status.has_value()) << s->screen();
     EXPECT_EQ(*status, 0);
     EXPECT_EQ(s->cursor(), std::make_pair(7, 1));  // after a line end

@@ -4,11 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <glib.h>
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
-#include <vterm.h>
 
 #include <cctype>
 #include <chrono>
@@ -21,19 +20,26 @@
 #include <thread>
 #include <vector>
 
-#include "platform/display.h"
+#include "platform/display_choice.h"
 #include "platform/display_backends.h"
 #include "platform/restorer.h"
+#include "support/plot_lines.h"
+#include "support/png_io.h"
+#include "support/require_tool.h"
+#include "support/run_command.h"
 #include "support/test_picture.h"
+#include "support/vterm_screen.h"
+#include "support/waits.h"
 #include "support/xvfb.h"
 
 namespace {
 
 using platform::Canvas;
 using platform::Display;
-using testing_support::draw_halves;
-using testing_support::draw_stripes;
-using testing_support::draw_test_picture;
+using fir_test::draw_halves;
+using fir_test::draw_stripes;
+using fir_test::draw_test_picture;
+using fir_test::VtermScreen;
 
 // The 16 colours as the window must show them, 0xRRGGBB.
 const std::uint32_t expected_rgb[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
@@ -254,8 +260,8 @@ class XvfbWindow : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (access("/usr/bin/Xvfb", X_OK) != 0) GTEST_SKIP() << "Xvfb is not installed";
-        ASSERT_TRUE(server_.start()) << "Xvfb did not start within 10 s";
+        FIR_REQUIRE_TOOL("/usr/bin/Xvfb");
+        ASSERT_TRUE(server_.start()) << "Xvfb did not start";
         display_name_ = server_.name();
         env_.set("DISPLAY", display_name_.c_str());
         env_.set("WAYLAND_DISPLAY", nullptr);
@@ -270,14 +276,10 @@ protected:
     // The root window as 0xRRGGBB, grabbed with xwd and converted by netpbm (8 bits a channel).
     bool screenshot(std::vector<std::uint32_t>& image, int& width, int& height)
     {
-        std::string cmd = "timeout 20 sh -c 'xwd -root -display " + display_name_ + " | xwdtopnm 2>/dev/null | pnmdepth 255'";
-        FILE* f = popen(cmd.c_str(), "r");
-        if (!f) return false;
-        std::string data;
-        char buf[65536];
-        std::size_t n;
-        while ((n = fread(buf, 1, sizeof buf, f)) > 0) data.append(buf, n);
-        if (pclose(f) != 0) return false;
+        fir_test::PipeResult shot =
+            fir_test::run_command("xwd -root -display " + display_name_ + " | xwdtopnm | pnmdepth 255");
+        if (shot.status != 0) return false;
+        const std::string& data = shot.out;
         // P6, width, height, maxval, separated by blanks and # comments, then one blank
         std::size_t at = 0;
         int fields[4] = {};
@@ -338,11 +340,11 @@ TEST_F(XvfbWindow, AutomaticChoosesTheWindowAndTheScreenShowsTheCanvas)
     // largest integer scale within 90% of 1600 x 1200
     EXPECT_EQ(w, 1280);
     EXPECT_EQ(h, 960);
-    // the server maps and draws the window in its own time: look again for up to 10 s
+    // the server maps and draws the window in its own time: look again until it does
     std::vector<std::uint32_t> image;
     int sw = 0, sh = 0;
     bool matched = false;
-    for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(fir_test::kHangMs);
          !matched && std::chrono::steady_clock::now() < deadline;) {
         display->pump_events();
         display->show(canvas);
@@ -375,77 +377,48 @@ private:
     std::streambuf* old_;
 };
 
-class Terminal {
-public:
-    Terminal(int rows, int columns) : vt_(vterm_new(rows, columns))
-    {
-        vterm_set_utf8(vt_, 1);
-        screen_ = vterm_obtain_screen(vt_);
-        vterm_screen_enable_altscreen(screen_, 1);
-        callbacks_.settermprop = [](VTermProp prop, VTermValue* val, void* user) {
-            auto* t = static_cast<Terminal*>(user);
-            if (prop == VTERM_PROP_ALTSCREEN) t->altscreen = val->boolean;
-            if (prop == VTERM_PROP_CURSORVISIBLE) t->cursor_visible = val->boolean;
-            return 1;
-        };
-        vterm_screen_set_callbacks(screen_, &callbacks_, this);
-        vterm_screen_reset(screen_, 1);
-    }
-    ~Terminal() { vterm_free(vt_); }
-    void feed(const std::string& bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
-    // The one colour a cell shows (a palette index 0-15), or -1 when it shows two.
-    int colour(int row, int col)
-    {
-        VTermScreenCell cell;
-        vterm_screen_get_cell(screen_, VTermPos{row, col}, &cell);
-        int fg = VTERM_COLOR_IS_INDEXED(&cell.fg) ? cell.fg.indexed.idx : -2;
-        int bg = VTERM_COLOR_IS_INDEXED(&cell.bg) ? cell.bg.indexed.idx : -3;
-        if (cell.chars[0] == 0 || cell.chars[0] == ' ') return bg < 0 ? -1 : bg;
-        if (cell.chars[0] == 0x2588) return fg < 0 ? -1 : fg;  // full block
-        return fg == bg ? fg : -1;
-    }
-    // Whether a cell holds a symbol drawn in colour `c` (its foreground), or is filled with it.
-    bool shows(int row, int col, int c)
-    {
-        VTermScreenCell cell;
-        vterm_screen_get_cell(screen_, VTermPos{row, col}, &cell);
-        bool fg = VTERM_COLOR_IS_INDEXED(&cell.fg) && cell.fg.indexed.idx == c;
-        bool bg = VTERM_COLOR_IS_INDEXED(&cell.bg) && cell.bg.indexed.idx == c;
-        bool symbol = cell.chars[0] != 0 && cell.chars[0] != ' ';
-        return (symbol && fg) || bg;
-    }
-    bool altscreen = false;
-    bool cursor_visible = true;
-
-private:
-    VTerm* vt_;
-    VTermScreen* screen_;
-    VTermScreenCallbacks callbacks_{};
-};
-
-std::unique_ptr<Display> symbol_display(int columns, int rows)
+// A symbol display of `columns` x `rows` cells of 8 x 16 pixels, for TERM=`term` (the
+// 16 ANSI colours for plain xterm) and the other variables given.
+std::unique_ptr<Display> symbol_display(int columns, int rows, const char* term = "xterm",
+                                        std::vector<std::pair<std::string, std::string>> more = {})
 {
     platform::TerminalOptions options;
     options.columns = columns;
     options.rows = rows;
+    options.pixels_allowed = false;
     std::string why;
-    auto d = platform::make_terminal_display(platform::make_environment({{"TERM", "xterm-256color"}}, true), options, why);
+    more.push_back({"TERM", term});
+    auto d = platform::make_terminal_display(platform::make_environment(more, true), options, why);
     EXPECT_NE(d, nullptr) << why;
     return d;
+}
+
+Canvas golden_canvas(const char* file)
+{
+    fir_test::IndexedImage image;
+    std::string error;
+    Canvas canvas;
+    EXPECT_TRUE(fir_test::read_indexed_png(std::string(FIR_TEST_DATA) + "/golden/" + file, image, error)) << error;
+    for (int y = 0; y < image.height && y < platform::canvas_height; y++)
+        for (int x = 0; x < image.width && x < platform::canvas_width; x++)
+            canvas.set(x, y, image.pixels[static_cast<std::size_t>(y) * image.width + x]);
+    return canvas;
 }
 
 TEST(TerminalSymbols, HalvesComeOutRedAndBlueInTheAlternateScreen)
 {
     CoutCapture out;
-    Terminal term(25, 80);
+    VtermScreen term(25, 80);
     auto d = symbol_display(80, 25);
     ASSERT_NE(d, nullptr);
     EXPECT_STREQ(d->name(), "terminal (symbols)");
     Canvas canvas;
     d->plot_begins(canvas);
-    term.feed(out.take());
-    EXPECT_TRUE(term.altscreen);
-    EXPECT_FALSE(term.cursor_visible);
+    std::string begin = out.take();
+    term.feed(begin);
+    EXPECT_TRUE(term.altscreen());
+    EXPECT_FALSE(term.cursor_visible());
+    EXPECT_LT(begin.size(), 40u);  // the empty canvas is not drawn
     draw_halves(canvas, 4, 1);
     d->show(canvas);
     term.feed(out.take());
@@ -459,17 +432,17 @@ TEST(TerminalSymbols, HalvesComeOutRedAndBlueInTheAlternateScreen)
     d->plot_ends();
     std::string leave = out.take();
     term.feed(leave);
-    EXPECT_FALSE(term.altscreen);
-    EXPECT_TRUE(term.cursor_visible);
+    EXPECT_FALSE(term.altscreen());
+    EXPECT_TRUE(term.cursor_visible());
     EXPECT_NE(leave.find("\x1b[?1049l"), std::string::npos);
     d->close();
     EXPECT_EQ(out.take(), "");  // already left
 }
 
-TEST(TerminalSymbols, EachColourMapsToTheTerminalsOwnPalette)
+TEST(TerminalSymbols, EachColourMapsToTheTerminalsOwnPaletteWithSixteenColours)
 {
     CoutCapture out;
-    Terminal term(25, 80);
+    VtermScreen term(25, 80);
     auto d = symbol_display(80, 25);
     ASSERT_NE(d, nullptr);
     Canvas canvas;
@@ -486,27 +459,86 @@ TEST(TerminalSymbols, EachColourMapsToTheTerminalsOwnPalette)
     }
 }
 
-TEST(TerminalSymbols, OnePixelLinesSurviveTheShrinking)
+// With more colours than the 16 the terminal may have redefined: the palette's own RGB.
+struct ColourDepthCase {
+    const char* name;
+    const char* term;
+    const char* colorterm;
+    bool direct;                     // RGB, else an index of the xterm palette
+    std::uint32_t brown, yellow;     // what brown (6) and yellow (14) come out as
+};
+
+class TerminalSymbolColours : public ::testing::TestWithParam<ColourDepthCase> {};
+
+TEST_P(TerminalSymbolColours, BrownStaysBrown)
 {
+    const ColourDepthCase& c = GetParam();
     CoutCapture out;
-    Terminal term(25, 80);
-    auto d = symbol_display(80, 25);
+    std::vector<std::pair<std::string, std::string>> more;
+    if (c.colorterm) more.push_back({"COLORTERM", c.colorterm});
+    auto d = symbol_display(80, 25, c.term, more);
     ASSERT_NE(d, nullptr);
     Canvas canvas;
-    for (int x = 0; x < 640; x++) canvas.set(x, 100, 15);  // row 100 * 25 / 480 = 5
-    for (int y = 0; y < 480; y++) canvas.set(321, y, 14);  // column 321 * 67 / 640 = 33
-    for (int y = 0; y < 480; y++)
-        for (int x = 480; x < 640; x++) canvas.set(x, y, 1);  // over a blue area too
-    for (int x = 480; x < 640; x++) canvas.set(x, 300, 12);   // row 15
+    draw_stripes(canvas);
+    d->plot_begins(canvas);
+    d->show(canvas);
+    std::string frame = out.take();
+    // each stripe's colour, as the frame sets it for the stripe's middle cell
+    VtermScreen term(25, 80);
+    term.feed(frame);
+    for (int stripe : {6, 14}) {
+        int col = (40 * stripe + 20) * 67 / 640;
+        std::uint32_t want = stripe == 6 ? c.brown : c.yellow;
+        std::uint32_t got = c.direct ? term.rgb(12, col) : static_cast<std::uint32_t>(term.index(12, col));
+        EXPECT_EQ(got, want) << "colour " << stripe << std::hex << " 0x" << got;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, TerminalSymbolColours,
+                         ::testing::Values(ColourDepthCase{"xterm256", "xterm-256color", nullptr, false, 130, 227},
+                                           ColourDepthCase{"true_colour", "xterm-256color", "truecolor", true, 0xAA5500, 0xFFFF55}),
+                         [](const ::testing::TestParamInfo<ColourDepthCase>& i) { return std::string(i.param.name); });
+
+TEST(TerminalSymbols, EveryLineOfAPlotShowsInItsCells)
+{
+    CoutCapture out;
+    VtermScreen term(24, 80);
+    auto d = symbol_display(80, 24);
+    ASSERT_NE(d, nullptr);
+    Canvas canvas = golden_canvas("plot-001.png");
     d->plot_begins(canvas);
     d->show(canvas);
     term.feed(out.take());
-    for (int col = 0; col < 50; col++) {
-        if (col == 33) continue;  // where the lines cross
-        EXPECT_TRUE(term.shows(5, col, 15)) << "white line, column " << col;
+    // 24 rows of 64 columns; the palette's brown is ANSI 3, cyan ANSI 6
+    const int ansi[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+    for (const fir_test::PlotLine& line : fir_test::plot_lines()) {
+        double seen = fir_test::line_coverage(line, 64, 24, 0, [&](int x, int y, int colour) {
+            return term.shows(y, x, ansi[colour]);
+        });
+        EXPECT_GE(seen, 0.85) << line.name;
     }
-    for (int row = 0; row < 25; row++) EXPECT_TRUE(term.shows(row, 33, 11)) << "yellow line, row " << row;
-    for (int col = 51; col < 67; col++) EXPECT_TRUE(term.shows(15, col, 9)) << "red line over blue, column " << col;
+}
+
+TEST(TerminalSymbols, ALocaleThatIsNotUtf8GetsAsciiOnly)
+{
+    CoutCapture out;
+    auto d = symbol_display(80, 24, "xterm", {{"LANG", "C"}});
+    ASSERT_NE(d, nullptr);
+    Canvas canvas = golden_canvas("plot-003.png");
+    d->plot_begins(canvas);
+    d->show(canvas);
+    d->plot_ends();
+    std::string all = out.take();
+    ASSERT_GT(all.size(), 2000u);
+    for (std::size_t i = 0; i < all.size(); i++)
+        ASSERT_LT(static_cast<unsigned char>(all[i]), 0x80) << "byte " << i;
+    // and the plot is still there: brown grid symbols on many cells
+    VtermScreen term(24, 80);
+    term.feed(all.substr(0, all.find("\x1b[?1049l")));
+    int brown = 0;
+    for (int row = 0; row < 24; row++)
+        for (int col = 0; col < 64; col++) brown += term.shows(row, col, 3);
+    EXPECT_GT(brown, 150);
 }
 
 TEST(TerminalSymbols, RedrawsOnResizeOnlyWhileThePlotIsOnTheScreen)
@@ -594,10 +626,14 @@ TEST_P(TerminalDetection, FindsTheTerminalsGraphicsAndDrawsWithThem)
     auto d = platform::make_terminal_display(env, options, why);
     ASSERT_NE(d, nullptr) << why;
     Canvas canvas;
-    draw_test_picture(canvas);
     d->plot_begins(canvas);
+    EXPECT_EQ(out.take().find(c.introducer), std::string::npos) << "a black first frame";
+    draw_test_picture(canvas);
+    d->show(canvas);
     std::string frame = out.take();
     EXPECT_NE(frame.find(c.introducer), std::string::npos) << c.name;
+    // from reset attributes: no colour the console set shows around the picture
+    EXPECT_EQ(frame.rfind("\x1b[0m", 0), 0u) << c.name;
     d->plot_ends();
 }
 
@@ -609,8 +645,141 @@ INSTANTIATE_TEST_SUITE_P(
                                  "\x1b]1337;File="},
                       DetectCase{"xterm", "TERM=xterm-256color", nullptr, platform::TerminalGraphics::symbols, nullptr},
                       DetectCase{"tmux", "TERM=tmux-256color", nullptr, platform::TerminalGraphics::symbols, nullptr},
+                      DetectCase{"tmux_inside_konsole", "TMUX=/tmp/tmux-0/default,1,0", "KONSOLE_VERSION=230804",
+                                 platform::TerminalGraphics::symbols, nullptr},
+                      DetectCase{"screen_inside_kitty", "TERM=screen", "KITTY_WINDOW_ID=1", platform::TerminalGraphics::symbols, nullptr},
                       DetectCase{"dumb", "TERM=dumb", nullptr, platform::TerminalGraphics::none, nullptr}),
     [](const ::testing::TestParamInfo<DetectCase>& i) { return std::string(i.param.name); });
+
+// ---- kitty: the picture as PNG, placed in cells ----
+
+// The kitty graphics commands of `out`: the control keys of each and the payload of all,
+// base64-decoded.
+struct KittyCommands {
+    std::vector<std::string> controls;
+    std::string data;
+};
+KittyCommands kitty_commands(const std::string& out)
+{
+    KittyCommands k;
+    std::string payload;
+    for (std::size_t at = out.find("\x1b_G"); at != std::string::npos; at = out.find("\x1b_G", at + 1)) {
+        std::size_t end = out.find("\x1b\\", at);
+        if (end == std::string::npos) break;
+        std::string body = out.substr(at + 3, end - at - 3);
+        std::size_t semi = body.find(';');
+        k.controls.push_back(body.substr(0, semi));
+        if (semi != std::string::npos) payload += body.substr(semi + 1);
+    }
+    gsize n = 0;
+    guchar* bytes = g_base64_decode(payload.c_str(), &n);
+    k.data.assign(reinterpret_cast<char*>(bytes), n);
+    g_free(bytes);
+    return k;
+}
+
+std::unique_ptr<Display> kitty_display(int columns, int rows, int cell_w, int cell_h)
+{
+    platform::TerminalOptions options;
+    options.columns = columns;
+    options.rows = rows;
+    options.cell_width = cell_w;
+    options.cell_height = cell_h;
+    std::string why;
+    auto d = platform::make_terminal_display(platform::make_environment({{"TERM", "xterm-kitty"}}, true), options, why);
+    EXPECT_NE(d, nullptr) << why;
+    return d;
+}
+
+// Decodes a PNG in memory into colour numbers through the test's PNG reader.
+bool decode_png(const std::string& png, fir_test::IndexedImage& image)
+{
+    char path[] = "/tmp/fir-kitty-XXXXXX";
+    int fd = mkstemp(path);
+    if (fd < 0) return false;
+    bool ok = write(fd, png.data(), png.size()) == static_cast<ssize_t>(png.size());
+    ::close(fd);
+    std::string error;
+    ok = ok && fir_test::read_indexed_png(path, image, error);
+    unlink(path);
+    return ok;
+}
+
+TEST(TerminalKitty, SendsTheWholeCanvasOnceAsPngPlacedInCells)
+{
+    CoutCapture out;
+    auto d = kitty_display(80, 24, 9, 18);
+    ASSERT_NE(d, nullptr);
+    Canvas canvas = golden_canvas("plot-004.png");
+    d->plot_begins(canvas);
+    d->show(canvas);
+    std::string frame = out.take();
+    EXPECT_LT(frame.size(), 60000u);  // a few kilobytes, not the 1.25 MB of raw pixels
+    KittyCommands k = kitty_commands(frame);
+    ASSERT_FALSE(k.controls.empty());
+    // 23 rows (one kept free below) of 18 pixels hold 414 rows: 552 x 414 is 61.3 columns
+    EXPECT_NE(k.controls[0].find("a=T,f=100"), std::string::npos) << k.controls[0];
+    EXPECT_NE(k.controls[0].find(",c=62,r=23,"), std::string::npos) << k.controls[0];
+    fir_test::IndexedImage image;
+    ASSERT_TRUE(decode_png(k.data, image));
+    ASSERT_EQ(image.width, 640);
+    ASSERT_EQ(image.height, 480);
+    EXPECT_TRUE(std::equal(image.pixels.begin(), image.pixels.end(), canvas.data()));
+    // a resize places it again without sending it
+    d->terminal_resized();
+    std::string resized = out.take();
+    EXPECT_LT(resized.size(), 120u);
+    EXPECT_NE(resized.find("a=p,"), std::string::npos) << resized;
+    d->plot_ends();
+    EXPECT_NE(out.take().find("\x1b_Ga=d"), std::string::npos);  // kitty drops the picture
+}
+
+TEST(TerminalKitty, ATerminalLessThanHalfTheCanvasGetsAPictureShrunkWithItsLines)
+{
+    CoutCapture out;
+    auto d = kitty_display(40, 12, 8, 16);
+    ASSERT_NE(d, nullptr);
+    Canvas canvas = golden_canvas("plot-001.png");
+    d->plot_begins(canvas);
+    d->show(canvas);
+    KittyCommands k = kitty_commands(out.take());
+    ASSERT_FALSE(k.controls.empty());
+    fir_test::IndexedImage image;
+    ASSERT_TRUE(decode_png(k.data, image));
+    // 11 rows of 16 pixels: 176 rows, 234 x 176 in 30 columns of 8
+    EXPECT_EQ(image.width, 240);
+    EXPECT_EQ(image.height, 176);
+    for (const fir_test::PlotLine& line : fir_test::plot_lines()) {
+        double seen = fir_test::line_coverage(line, image.width, image.height, 0, [&](int x, int y, int colour) {
+            return image.pixels[static_cast<std::size_t>(y) * image.width + x] == colour;
+        });
+        EXPECT_GE(seen, line.dashed ? 0.45 : 0.85) << line.name;
+    }
+    d->plot_ends();
+}
+
+TEST(TerminalKitty, APlotThatGrowsIsSentNoFasterThanTheRefreshClock)
+{
+    CoutCapture out;
+    auto d = kitty_display(80, 24, 9, 18);
+    ASSERT_NE(d, nullptr);
+    Canvas canvas;
+    d->plot_begins(canvas);
+    std::size_t frames = 0;
+    auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 200; i++) {
+        canvas.set(i, 100, 14);
+        d->canvas_changed(canvas);
+    }
+    frames += kitty_commands(out.take()).controls.size() > 0;
+    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    if (ms < 90) {
+        EXPECT_EQ(frames, 0u);  // the first frame waits a refresh interval
+    }
+    d->show(canvas);
+    EXPECT_FALSE(kitty_commands(out.take()).controls.empty());
+    d->plot_ends();
+}
 
 // ---- choosing a display ----
 
@@ -661,6 +830,41 @@ INSTANTIATE_TEST_SUITE_P(
                    "cannot show plots in the terminal: TERM=dumb has no colours"}),
     [](const ::testing::TestParamInfo<ChoiceCase>& i) { return std::string(i.param.name); });
 
+// TERM=dumb on a terminal: nothing can be shown, so the key wait gets a line saying so, and
+// where the plot was saved.
+TEST(DisplayChoice, ATerminalThatCannotShowAPlotSaysSoDuringItsKeyWait)
+{
+    for (const char* dir : {"", "out"}) {
+        std::string why;
+        CoutCapture out;
+        auto d = platform::open_display(K::automatic, platform::make_environment({{"TERM", "dumb"}}, true, true), why, dir);
+        ASSERT_NE(d, nullptr);
+        EXPECT_STREQ(d->name(), "none");
+        Canvas canvas;
+        platform::Plot plot;
+        plot.number = 3;
+        plot.canvas = &canvas;
+        d->plot_begins(canvas);
+        d->plot_complete(plot);
+        d->plot_ends();
+        std::string note = out.take();
+        EXPECT_EQ(note, *dir ? "\nPLOT NOT SHOWN HERE, SAVED AS out/plot-003.png. PRESS A KEY.\n"
+                             : "\nTHE PLOT CANNOT BE SHOWN ON THIS TERMINAL. PRESS ANY KEY TO GO BACK.\n");
+    }
+    // not on a terminal, and when none was asked for: nothing
+    for (bool terminal : {false, true}) {
+        std::string why;
+        CoutCapture out;
+        auto d = platform::open_display(terminal ? K::none : K::automatic,
+                                        platform::make_environment({{"TERM", "dumb"}}, terminal), why, "out");
+        Canvas canvas;
+        platform::Plot plot;
+        plot.canvas = &canvas;
+        d->plot_complete(plot);
+        EXPECT_EQ(out.take(), "");
+    }
+}
+
 TEST(DisplayChoice, AServerThatDoesNotAnswerIsGivenUpQuickly)
 {
     // no such local display; an unreachable host
@@ -689,16 +893,45 @@ TEST(DisplayChoice, TheProgramSaysWhyAndExitsWithStatusTwo)
     };
     for (const auto& c : cases) {
         std::string cmd = std::string("env -u DISPLAY -u WAYLAND_DISPLAY ") + FIR_BINARY + " " + c.option +
-                          " </dev/null 2>&1 >/dev/null";
-        FILE* f = popen(cmd.c_str(), "r");
-        ASSERT_NE(f, nullptr);
-        std::string err;
-        char buf[512];
-        std::size_t n;
-        while ((n = fread(buf, 1, sizeof buf, f)) > 0) err.append(buf, n);
-        int status = pclose(f);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << c.option;
-        EXPECT_EQ(err, c.message);
+                          " </dev/null >/dev/null";
+        fir_test::PipeResult r = fir_test::run_command(cmd);
+        EXPECT_EQ(r.status, 2) << c.option;
+        EXPECT_EQ(r.err, c.message);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The order `automatic` tries the displays in, for every combination of what the world offers.
+TEST(DisplayChoice, AutomaticTriesPixelsThenAWindowThenSymbolsThenNone)
+{
+    using C = platform::DisplayChoice;
+    using G = platform::TerminalGraphics;
+    struct Case {
+        const char* name;
+        bool tty;
+        G terminal;
+        bool server;
+        std::vector<C> order;
+    } cases[] = {
+        {"kitty_and_a_server", true, G::kitty, true, {C::terminal_pixels, C::window, C::terminal_symbols, C::none}},
+        {"sixel_no_server", true, G::sixel, false, {C::terminal_pixels, C::terminal_symbols, C::none}},
+        {"iterm2_no_server", true, G::iterm2, false, {C::terminal_pixels, C::terminal_symbols, C::none}},
+        {"symbols_and_a_server", true, G::symbols, true, {C::window, C::terminal_symbols, C::none}},
+        {"symbols_no_server", true, G::symbols, false, {C::terminal_symbols, C::none}},
+        {"dumb_and_a_server", true, G::none, true, {C::window, C::none}},
+        {"dumb_no_server", true, G::none, false, {C::none}},
+        {"pipe_and_a_server", false, G::kitty, true, {C::window, C::none}},
+        {"pipe_no_server", false, G::kitty, false, {C::none}},
+    };
+    for (const Case& c : cases) {
+        platform::Capabilities caps;
+        caps.stdout_is_terminal = c.tty;
+        caps.terminal = c.terminal;
+        caps.display_server = c.server;
+        EXPECT_EQ(platform::automatic_order(caps), c.order) << c.name;
     }
 }
 

@@ -13,7 +13,6 @@
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
-#include <vterm.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -25,7 +24,12 @@
 
 #include "support/dialogue_texts.h"
 #include "support/pty_session.h"
+#include "support/require_tool.h"
+#include "support/run_command.h"
+#include "support/temp_dir.h"
 #include "support/transcript.h"
+#include "support/vterm_screen.h"
+#include "support/waits.h"
 #include "support/x11_client.h"
 #include "support/xvfb.h"
 
@@ -47,16 +51,6 @@ bool wait_until(PtySession& s, const std::function<bool()>& done, int timeout_ms
     return done();
 }
 
-// Waits until the program has written nothing for `ms` (what it wrote before a change of the
-// terminal's modes may still be on its way to us).
-bool settle(PtySession& s, int ms, int timeout_ms = 5000)
-{
-    double end = now_ms() + timeout_ms;
-    while (now_ms() < end)
-        if (s.quiet_for(ms)) return true;
-    return false;
-}
-
 bool canonical(const PtySession& s)
 {
     auto m = s.local_modes();
@@ -69,51 +63,15 @@ bool raw(const PtySession& s)
     return m && !(*m & ICANON) && !(*m & ECHO);
 }
 
-// The terminal as a user would find it after the program: everything it wrote, replayed on a
-// fresh terminal that has an alternate screen.
-struct TerminalEnd {
-    bool altscreen = false;
-    bool cursor_visible = true;
-    bool default_background = true;
-    bool default_foreground = true;
-};
-
-TerminalEnd replay(const std::string& output)
-{
-    TerminalEnd end;
-    VTerm* vt = vterm_new(25, 80);
-    vterm_set_utf8(vt, 1);
-    VTermScreen* screen = vterm_obtain_screen(vt);
-    vterm_screen_enable_altscreen(screen, 1);
-    VTermScreenCallbacks callbacks{};
-    callbacks.settermprop = [](VTermProp prop, VTermValue* val, void* user) {
-        auto* e = static_cast<TerminalEnd*>(user);
-        if (prop == VTERM_PROP_ALTSCREEN) e->altscreen = val->boolean;
-        if (prop == VTERM_PROP_CURSORVISIBLE) e->cursor_visible = val->boolean;
-        return 1;
-    };
-    vterm_screen_set_callbacks(screen, &callbacks, &end);
-    vterm_screen_reset(screen, 1);
-    vterm_input_write(vt, output.data(), output.size());
-    VTermState* state = vterm_obtain_state(vt);
-    VTermValue bg, fg;
-    vterm_state_get_penattr(state, VTERM_ATTR_BACKGROUND, &bg);
-    vterm_state_get_penattr(state, VTERM_ATTR_FOREGROUND, &fg);
-    end.default_background = VTERM_COLOR_IS_DEFAULT_BG(&bg.color);
-    end.default_foreground = VTERM_COLOR_IS_DEFAULT_FG(&fg.color);
-    vterm_free(vt);
-    return end;
-}
-
 // Everything a user would check on the terminal the program has left.
 void expect_terminal_restored(PtySession& s)
 {
     EXPECT_TRUE(canonical(s)) << "modes 0" << std::oct << s.local_modes().value_or(0);
-    TerminalEnd end = replay(s.output());
-    EXPECT_FALSE(end.altscreen) << "still in the alternate screen";
-    EXPECT_TRUE(end.cursor_visible) << "cursor left hidden";
-    EXPECT_TRUE(end.default_background) << "background colour left set: " << tail(s.output());
-    EXPECT_TRUE(end.default_foreground) << "foreground colour left set";
+    VtermScreen end = replay(s.output());
+    EXPECT_FALSE(end.altscreen()) << "still in the alternate screen";
+    EXPECT_TRUE(end.cursor_visible()) << "cursor left hidden";
+    EXPECT_TRUE(end.default_background()) << "background colour left set: " << tail(s.output());
+    EXPECT_TRUE(end.default_foreground()) << "foreground colour left set";
     // The red of the plot frame, when there was one, is reset after its last use.
     const std::string& out = s.output();
     std::size_t red = out.rfind("\x1b[41m");
@@ -127,7 +85,7 @@ void to_parameter_key(PtySession& s)
 {
     s.send("1 5 1\r");
     ASSERT_TRUE(s.wait_for_row(14, rtrim(kLowKey))) << s.screen();
-    ASSERT_TRUE(wait_until(s, [&] { return raw(s); }, 5000)) << "no raw mode at the key wait";
+    ASSERT_TRUE(wait_until(s, [&] { return raw(s); }, kHangMs)) << "no raw mode at the key wait";
 }
 
 // From the parameter key wait to the plot's key wait, the plot on the terminal's alternate screen.
@@ -135,8 +93,8 @@ void to_plot_key_in_terminal(PtySession& s)
 {
     std::size_t mark = s.output().size();
     s.send("k");
-    ASSERT_TRUE(s.wait_for_output("\x1b[?1049h", 10000, mark)) << tail(s.output());
-    ASSERT_TRUE(wait_until(s, [&] { return raw(s); }, 10000)) << "no key wait after the plot";
+    ASSERT_TRUE(s.wait_for_output("\x1b[?1049h", kHangMs, mark)) << tail(s.output());
+    ASSERT_TRUE(wait_until(s, [&] { return raw(s); }, kHangMs)) << "no key wait after the plot";
     ASSERT_TRUE(settle(s, 100));
 }
 
@@ -163,8 +121,8 @@ TEST_P(FaultsSignals, DiesOfTheSignalAndLeavesTheTerminalAsItWas)
     to_parameter_key(s);
     to_plot_key_in_terminal(s);
     s.send("k");
-    ASSERT_TRUE(s.wait_for_row(24, kMenuPrompt, 10000)) << s.screen();
-    ASSERT_TRUE(replay(s.output()).default_background == false) << "the console is not red after a plot";
+    ASSERT_TRUE(s.wait_for_row(24, kMenuPrompt, kHangMs)) << s.screen();
+    ASSERT_TRUE(replay(s.output()).default_background() == false) << "the console is not red after a plot";
 
     switch (c.where) {
     case Where::number_entry:
@@ -178,14 +136,14 @@ TEST_P(FaultsSignals, DiesOfTheSignalAndLeavesTheTerminalAsItWas)
     case Where::plot_key:
         to_parameter_key(s);
         to_plot_key_in_terminal(s);
-        ASSERT_TRUE(replay(s.output()).altscreen);
+        ASSERT_TRUE(replay(s.output()).altscreen());
         break;
     }
     if (c.sig == SIGINT)
         s.send("\x03");  // Ctrl-C: the terminal sends it
     else
         kill(s.pid(), c.sig);
-    auto status = s.wait_exit(5000);
+    auto status = s.wait_exit(kHangMs);
     ASSERT_TRUE(status.has_value()) << "still running after the signal";
     EXPECT_EQ(*status, 128 + c.sig);
     expect_terminal_restored(s);
@@ -201,7 +159,12 @@ INSTANTIATE_TEST_SUITE_P(
                       SignalCase{"SIGHUP_at_the_parameter_key", SIGHUP, Where::parameter_key},
                       SignalCase{"SIGINT_at_the_plot_key", SIGINT, Where::plot_key},
                       SignalCase{"SIGTERM_at_the_plot_key", SIGTERM, Where::plot_key},
-                      SignalCase{"SIGHUP_at_the_plot_key", SIGHUP, Where::plot_key}),
+                      SignalCase{"SIGHUP_at_the_plot_key", SIGHUP, Where::plot_key},
+                      SignalCase{"SIGQUIT_at_the_plot_key", SIGQUIT, Where::plot_key},
+                      SignalCase{"SIGUSR1_at_the_plot_key", SIGUSR1, Where::plot_key},
+                      SignalCase{"SIGUSR2_at_a_number_entry", SIGUSR2, Where::number_entry},
+                      SignalCase{"SIGALRM_at_the_plot_key", SIGALRM, Where::plot_key},
+                      SignalCase{"SIGALRM_at_the_parameter_key", SIGALRM, Where::parameter_key}),
     [](const ::testing::TestParamInfo<SignalCase>& i) { return std::string(i.param.name); });
 
 // ---- the window on a real X server ----
@@ -209,21 +172,6 @@ INSTANTIATE_TEST_SUITE_P(
 // In the sanitizer build the program's leak check reports what the display server's client
 // libraries keep after SDL has unloaded them; the release build ignores this.
 const std::pair<std::string, std::string> kNoLeakCheck{"LSAN_OPTIONS", "detect_leaks=0"};
-
-// An X server of our own (Xvfb) on a free display number, stopped at the end of the test.
-// Runs a shell command with a 5 s bound; returns its standard output, and its status in `status`.
-std::string command_output(const std::string& cmd, int* status = nullptr)
-{
-    FILE* f = popen(("timeout 5 " + cmd + " 2>/dev/null").c_str(), "r");
-    if (!f) return "";
-    std::string out;
-    char buf[256];
-    std::size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-    int st = pclose(f);
-    if (status) *status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return out;
-}
 
 enum class WindowAction { closed, key, destroyed, server_gone };
 
@@ -242,24 +190,25 @@ TEST_P(FaultsWindow, EndsThePlotsKeyWaitAndTheDialogueGoesOn)
 {
     const WindowCase& c = GetParam();
     XServer x;
-    if (!x.start()) GTEST_SKIP() << "no Xvfb";
-    if (access("/usr/bin/xdotool", X_OK) != 0) GTEST_SKIP() << "no xdotool";
+    FIR_REQUIRE_TOOL("/usr/bin/Xvfb");
+    FIR_REQUIRE_TOOL("/usr/bin/xdotool");
+    ASSERT_TRUE(x.start()) << "Xvfb did not start";
     const std::string xdo = "env DISPLAY=" + x.name() + " xdotool ";
 
     PtySession s({kFir, "--display=window"}, {{"DISPLAY", x.name()}, kNoLeakCheck});
-    ASSERT_TRUE(s.wait_for_row(24, kMenuPrompt, 10000)) << s.screen();
+    ASSERT_TRUE(s.wait_for_row(24, kMenuPrompt, kHangMs)) << s.screen();
     to_parameter_key(s);
     s.send("k");
     unsigned long window = 0;
     ASSERT_TRUE(wait_until(
         s,
         [&] {
-            window = std::strtoul(command_output(xdo + "search --name '^fir$'").c_str(), nullptr, 10);
+            window = std::strtoul(run_command(xdo + "search --name '^fir$'").out.c_str(), nullptr, 10);
             return window != 0;
         },
-        10000))
+        kHangMs))
         << "no window";
-    ASSERT_TRUE(wait_until(s, [&] { return raw(s); }, 10000)) << "no key wait after the plot";
+    ASSERT_TRUE(wait_until(s, [&] { return raw(s); }, kHangMs)) << "no key wait after the plot";
     // It waits.
     ASSERT_TRUE(settle(s, 200));
     ASSERT_NE(s.row(24), kMenuPrompt);
@@ -270,12 +219,12 @@ TEST_P(FaultsWindow, EndsThePlotsKeyWaitAndTheDialogueGoesOn)
         ASSERT_TRUE(ask_window_to_close(x.name(), window, why)) << why;
         break;
     case WindowAction::key:
-        command_output(xdo + "key --window " + std::to_string(window) + " space");
+        run_command(xdo + "key --window " + std::to_string(window) + " space");
         break;
     case WindowAction::destroyed:
         // Another client destroys the window under the program (xkill-like tools, a crashed
         // window manager's cleanup): as good as closed.
-        command_output(xdo + "windowclose " + std::to_string(window));
+        run_command(xdo + "windowclose " + std::to_string(window));
         break;
     case WindowAction::server_gone:
         x.stop();
@@ -287,9 +236,9 @@ TEST_P(FaultsWindow, EndsThePlotsKeyWaitAndTheDialogueGoesOn)
         auto status = s.wait_exit(3000);
         if (!status) {
             if (!s.wait_for_row(24, kMenuPrompt, 300)) s.send("k");
-            ASSERT_TRUE(s.wait_for_row(24, kMenuPrompt, 2000)) << "neither ended nor went on:\n" << s.screen();
+            ASSERT_TRUE(s.wait_for_row(24, kMenuPrompt, kHangMs)) << "neither ended nor went on:\n" << s.screen();
             s.send("0\r");
-            status = s.wait_exit(5000);
+            status = s.wait_exit(kHangMs);
             ASSERT_TRUE(status.has_value());
             EXPECT_EQ(*status, 0);
         } else {
@@ -301,7 +250,7 @@ TEST_P(FaultsWindow, EndsThePlotsKeyWaitAndTheDialogueGoesOn)
     }
     // A window that is gone without a close may leave the wait to a key on the terminal.
     if (c.action == WindowAction::destroyed && !s.wait_for_row(24, kMenuPrompt, 500) && !s.wait_exit(0)) s.send("k");
-    if (!s.wait_for_row(24, kMenuPrompt, 5000)) {
+    if (!s.wait_for_row(24, kMenuPrompt, kHangMs)) {
         auto status = s.wait_exit(0);
         if (status)
             ADD_FAILURE() << "the program ended with status " << *status << ": " << tail(s.output());
@@ -311,28 +260,27 @@ TEST_P(FaultsWindow, EndsThePlotsKeyWaitAndTheDialogueGoesOn)
         return;
     }
     // The window that was closed is not shown again; a window that was keyed keeps the plot.
-    int found = -1;
-    command_output(xdo + "search --name '^fir$'", &found);
+    int found = run_command(xdo + "search --name '^fir$'").status;
     EXPECT_EQ(found == 0, c.action == WindowAction::key);
     // The next design plots again: after a close, in a new window.
     if (c.action != WindowAction::key) {
         to_parameter_key(s);
         std::size_t mark = s.output().size();
         s.send("k");
-        ASSERT_TRUE(s.wait_for_output("\x1b[41m", 10000, mark)) << s.screen();
+        ASSERT_TRUE(s.wait_for_output("\x1b[41m", kHangMs, mark)) << s.screen();
         if (c.action == WindowAction::closed) {
             EXPECT_TRUE(wait_until(
                 s,
-                [&] { return command_output(xdo + "search --name '^fir$'").find_first_of("0123456789") != std::string::npos; },
-                10000))
+                [&] { return run_command(xdo + "search --name '^fir$'").out.find_first_of("0123456789") != std::string::npos; },
+                kHangMs))
                 << "no window for the next plot";
         }
-        ASSERT_TRUE(wait_until(s, [&] { return raw(s); }, 10000)) << "no key wait after the plot";
+        ASSERT_TRUE(wait_until(s, [&] { return raw(s); }, kHangMs)) << "no key wait after the plot";
         s.send("k");
-        ASSERT_TRUE(s.wait_for_row(24, kMenuPrompt, 5000)) << s.screen();
+        ASSERT_TRUE(s.wait_for_row(24, kMenuPrompt, kHangMs)) << s.screen();
     }
     s.send("0\r");
-    auto status = s.wait_exit(5000);
+    auto status = s.wait_exit(kHangMs);
     ASSERT_TRUE(status.has_value());
     EXPECT_EQ(*status, 0) << tail(s.output());
     expect_terminal_restored(s);
@@ -364,7 +312,7 @@ TEST_P(FaultsForcedDisplay, SaysWhyAndExitsWithStatus2BeforeTheMenu)
 {
     const ForcedCase& c = GetParam();
     PtySession s({kFir, c.option}, c.env);
-    auto status = s.wait_exit(5000);
+    auto status = s.wait_exit(kHangMs);
     ASSERT_TRUE(status.has_value()) << s.screen();
     EXPECT_EQ(*status, 2);
     // the message may fill more than a row
@@ -387,26 +335,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- plot directories that cannot be written ----
 
-// A scratch directory of the test's own, removed at the end.
-class Scratch {
-public:
-    Scratch()
-    {
-        char tmpl[] = "/tmp/fir-faults-XXXXXX";
-        const char* d = mkdtemp(tmpl);
-        path_ = d ? d : "/tmp";
-    }
-    ~Scratch() { std::system(("rm -rf '" + path_ + "'").c_str()); }
-    const std::string& path() const { return path_; }
-    void write_file(const std::string& name, const std::string& text = "x") const
-    {
-        std::ofstream(path_ + "/" + name) << text;
-    }
-
-private:
-    std::string path_;
-};
-
 bool is_png(const std::string& path)
 {
     std::ifstream f(path, std::ios::binary);
@@ -418,8 +346,8 @@ bool is_png(const std::string& path)
 TEST(FaultsSavePlots, ADirectoryThatCannotBeWrittenStopsTheProgramBeforeTheMenu)
 {
     // The tests may run as root, whom permission bits do not stop: these fail for anyone.
-    Scratch scratch;
-    scratch.write_file("file");
+    TempDir scratch;
+    scratch.write("file", "x");
     const std::string file = scratch.path() + "/file";
     struct {
         std::string dir;
@@ -434,7 +362,7 @@ TEST(FaultsSavePlots, ADirectoryThatCannotBeWrittenStopsTheProgramBeforeTheMenu)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.dir);
-        PipeResult r = run_piped({kFir, "--display=none", "--save-plots=" + c.dir}, "1\n5\n1\nkk0\n", 5000);
+        PipeResult r = run_piped({kFir, "--display=none", "--save-plots=" + c.dir}, "1\n5\n1\nkk0\n", kHangMs);
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.out, "");
         std::string head = "fir: cannot save plots in '" + c.dir + "': ";
@@ -449,7 +377,7 @@ TEST(FaultsSavePlots, ADirectoryThatCannotBeWrittenStopsTheProgramBeforeTheMenu)
 // standard error, and the dialogue goes on; when the directory is back, so are the plot files.
 TEST(FaultsSavePlots, APlotThatCannotBeWrittenIsReportedTheDialogueGoesOnAndTheStatusIs1)
 {
-    Scratch scratch;
+    TempDir scratch;
     const std::string dir = scratch.path() + "/plots";
     const std::string err = scratch.path() + "/stderr";
     PtySession s({"/bin/sh", "-c", "exec \"$0\" --display=none --save-plots=\"$1\" 2>\"$2\"", kFir, dir, err});
@@ -458,9 +386,9 @@ TEST(FaultsSavePlots, APlotThatCannotBeWrittenIsReportedTheDialogueGoesOnAndTheS
         to_parameter_key(s);
         std::size_t mark = s.output().size();
         s.send("k");
-        ASSERT_TRUE(s.wait_for_output("\x1b[41m", 10000, mark)) << s.screen();
+        ASSERT_TRUE(s.wait_for_output("\x1b[41m", kHangMs, mark)) << s.screen();
         s.send("k");
-        ASSERT_TRUE(s.wait_for_row(24, kMenuPrompt, 10000)) << s.screen();
+        ASSERT_TRUE(s.wait_for_row(24, kMenuPrompt, kHangMs)) << s.screen();
     };
     design();
     EXPECT_TRUE(is_png(dir + "/plot-001.png"));
@@ -474,12 +402,11 @@ TEST(FaultsSavePlots, APlotThatCannotBeWrittenIsReportedTheDialogueGoesOnAndTheS
     ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
     design();
     s.send("0\r");
-    auto status = s.wait_exit(5000);
+    auto status = s.wait_exit(kHangMs);
     ASSERT_TRUE(status.has_value());
     EXPECT_EQ(*status, 1) << "plots are missing: the run ends as a failure";
     EXPECT_EQ(s.output().find("fir:"), std::string::npos) << "an error on standard output";
-    std::ifstream f(err);
-    std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    std::string text = scratch.read("stderr");
     EXPECT_EQ(text, "fir: cannot write " + dir + "/plot-002.png: Not a directory\n" +
                         "fir: cannot write " + dir + "/plot-003.png: No such file or directory\n");
     EXPECT_TRUE(is_png(dir + "/plot-004.png"));
@@ -496,6 +423,7 @@ struct Torture {
     // how many of each message it must bring
     int not_a_number, out_of_range, bad_length, bad_lower;
     bool farewell;  // the good input after it reaches choice 0; else the input ends first
+    int too_small = 0;
 };
 
 void PrintTo(const Torture& c, std::ostream* os) { *os << c.name; }
@@ -505,7 +433,7 @@ class FaultsPipeInput : public ::testing::TestWithParam<Torture> {};
 TEST_P(FaultsPipeInput, MessagesThenTheDialogueGoesOn)
 {
     const Torture& t = GetParam();
-    PipeResult r = run_piped({kFir, "--display=none"}, t.input, 15000);
+    PipeResult r = run_piped({kFir, "--display=none"}, t.input, kHangMs);
     ASSERT_NE(r.status, -1) << "hung; output ends " << tail(r.out);
     EXPECT_EQ(r.status, 0) << tail(r.out);
     EXPECT_EQ(r.err, "");
@@ -513,8 +441,9 @@ TEST_P(FaultsPipeInput, MessagesThenTheDialogueGoesOn)
     EXPECT_EQ(count(r.out, kOutOfRange), static_cast<std::size_t>(t.out_of_range)) << tail(r.out);
     EXPECT_EQ(count(r.out, kBadLength), static_cast<std::size_t>(t.bad_length)) << tail(r.out);
     EXPECT_EQ(count(r.out, kBadLower), static_cast<std::size_t>(t.bad_lower)) << tail(r.out);
+    EXPECT_EQ(count(r.out, kTooSmall), static_cast<std::size_t>(t.too_small)) << tail(r.out);
     EXPECT_EQ(count(r.out, "PLEASE TRY AGAIN"),
-              static_cast<std::size_t>(t.not_a_number + t.out_of_range + t.bad_length + t.bad_lower));
+              static_cast<std::size_t>(t.not_a_number + t.out_of_range + t.bad_length + t.bad_lower + t.too_small));
     const std::string farewell = "\n\n" + kFarewell;
     if (t.farewell) {
         ASSERT_GE(r.out.size(), farewell.size());
@@ -539,15 +468,15 @@ INSTANTIATE_TEST_SUITE_P(
         Torture{"OverlongLineThenTheEnd", "1\n" + kBigLine, 1, 0, 0, 0, false},
         // a million digits at each kind of prompt, and after the key waits
         Torture{"MillionDigitsAtTheMenu", kMillionNines + "\n0\n", 0, 1, 0, 0, true},
-        Torture{"MillionDigitsAtTheLength", "1\n" + kMillionNines + "\n21\n1\nkk0\n", 0, 1, 0, 0, true},
+        Torture{"MillionDigitsAtTheLength", "1\n" + kMillionNines + "\n21\n1\nkk0\n", 0, 0, 1, 0, true},
         Torture{"MillionDigitsAtTheCutoff", "1\n21\n" + kMillionNines + "\n1\nkk0\n", 0, 1, 0, 0, true},
         Torture{"MillionDigitsAtTheLower", "3\n21\n" + kMillionNines + "\n1\n2\nkk0\n", 0, 1, 0, 0, true},
         Torture{"MillionDigitsAtTheUpper", "4\n21\n1\n" + kMillionNines + "\n2\nkk0\n", 0, 1, 0, 0, true},
         Torture{"MillionDigitsAtTheKeys", "1\n21\n1\n" + kMillionNines + "\n0\n", 0, 1, 0, 0, true},
-        Torture{"MillionDigitsThenTheEnd", "2\n" + kMillionNines, 0, 1, 0, 0, false},
+        Torture{"MillionDigitsThenTheEnd", "2\n" + kMillionNines, 0, 0, 1, 0, false},
         Torture{"MillionLeadingZerosAtTheLength", "1\n" + kMillionZeros + "21\n1\nkk0\n", 0, 0, 0, 0, true},
         Torture{"MillionDigitFractionAtTheCutoff", "1\n21\n1." + kMillionZeros + "1\nkk0\n", 0, 0, 0, 0, true},
-        Torture{"MillionDigitUnderflowAtTheLower", "3\n21\n0." + kMillionZeros + "1\n1\n2\nkk0\n", 0, 0, 0, 1, true},
+        Torture{"MillionDigitUnderflowAtTheLower", "3\n21\n0." + kMillionZeros + "1\n1\n2\nkk0\n", 0, 0, 0, 0, true, 1},
         // beyond a float, and the largest float itself (a plot with a huge cutoff)
         Torture{"BeyondAFloatAtTheCutoff", "1\n21\n3.5e38\n-3.5e38\n1e39\n1\nkk0\n", 0, 3, 0, 0, true},
         Torture{"BeyondAFloatAtTheBandEdges", "3\n21\n3.5e38\n-1e39\n1\n-3.5e38\n2\nkk0\n", 0, 3, 0, 0, true},
@@ -555,7 +484,7 @@ INSTANTIATE_TEST_SUITE_P(
                 0, 0, true},
         // beyond a short at the window length
         Torture{"BeyondAShortAtTheLength", "1\n32768\n-32769\n99999999999999999999\n-99999999999999999999\n21\n1\nkk0\n",
-                0, 4, 0, 0, true},
+                0, 0, 4, 0, true},
         // NUL bytes at prompts and as keys
         Torture{"NulAloneAtTheMenu", with_nul("\0\n0\n", 4), 1, 0, 0, 0, true},
         Torture{"NulAfterTheLength", with_nul("1\n21\0\n21\n1\nkk0\n", 14), 1, 0, 0, 0, true},
@@ -579,19 +508,15 @@ INSTANTIATE_TEST_SUITE_P(
 // the program notices, says so and ends as a failure, instead of looping unseen.
 TEST(FaultsPipeOutput, AClosedStandardOutputEndsTheRunWithStatus1)
 {
-    char dir[] = "/tmp/fir-closed-stdout-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    const std::string err = std::string(dir) + "/err";
+    TempDir dir;
+    const std::string err = dir.path() + "/err";
     // The status printed is that of the program's own stage of the pipeline (through timeout,
     // which says 124 if it had to stop a program that went on).
-    std::string status = command_output("bash -c 'yes 7 | timeout 4 " + std::string(kFir) + " --display=none 2>" +
-                                        err + " | head -c 10 >/dev/null; echo ${PIPESTATUS[1]}'");
+    std::string status = run_command("bash -c 'yes 7 | timeout " + std::to_string(kHangMs / 1000) + " " + std::string(kFir) + " --display=none 2>" +
+                                     err + " | head -c 10 >/dev/null; echo ${PIPESTATUS[1]}'").out;
     EXPECT_EQ(status, "1\n");
-    std::ifstream f(err);
-    std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    std::string text = dir.read("err");
     EXPECT_EQ(text, "fir: cannot write to standard output\n");
-    std::remove(err.c_str());
-    rmdir(dir);
 }
 
 // ---- hostile input on a terminal ----
@@ -602,18 +527,19 @@ TEST(FaultsPtyInput, AnOverlongLineIsRefusedAndTheEntryGoesOn)
     ASSERT_TRUE(s.wait_for_row(24, kMenuPrompt)) << s.screen();
     s.send("1\r");
     ASSERT_TRUE(s.wait_for_row(6, rtrim(kLowLength)));
-    // More than the terminal keeps of a line: it passes on what it kept, and the Enter.
-    s.send(std::string(100000, 'a') + "\r");
-    ASSERT_TRUE(s.wait_for_text(kNotANumber, 10000)) << s.screen();
-    ASSERT_TRUE(s.wait_for_text(rtrim(kLowLength), 5000));
+    // More than the 4095 characters the terminal keeps of a line: it passes on what it kept,
+    // and the Enter.
+    s.send(std::string(5000, 'a') + "\r");
+    ASSERT_TRUE(s.wait_for_text(kNotANumber, kHangMs)) << s.screen();
+    ASSERT_TRUE(s.wait_for_text(rtrim(kLowLength), kHangMs));
     s.send("21\r");
-    ASSERT_TRUE(s.wait_for_text(rtrim(kLowCutoff), 5000)) << s.screen();
+    ASSERT_TRUE(s.wait_for_text(rtrim(kLowCutoff), kHangMs)) << s.screen();
     s.send("1\r");
-    ASSERT_TRUE(s.wait_for_text(rtrim(kLowKey), 5000)) << s.screen();
+    ASSERT_TRUE(s.wait_for_text(rtrim(kLowKey), kHangMs)) << s.screen();
     s.send("kk");
-    ASSERT_TRUE(s.wait_for_row(24, kMenuPrompt, 10000)) << s.screen();
+    ASSERT_TRUE(s.wait_for_row(24, kMenuPrompt, kHangMs)) << s.screen();
     s.send("0\r");
-    auto status = s.wait_exit(5000);
+    auto status = s.wait_exit(kHangMs);
     ASSERT_TRUE(status.has_value());
     EXPECT_EQ(*status, 0);
     expect_terminal_restored(s);
@@ -628,11 +554,11 @@ TEST(FaultsPtyInput, NulAndInvalidUtf8AtAPromptAreNotNumbers)
         SCOPED_TRACE(word.size());
         std::size_t mark = s.output().size();
         s.send(word + "\r");
-        ASSERT_TRUE(s.wait_for_output("PLEASE TRY AGAIN", 10000, mark)) << s.screen();
-        ASSERT_TRUE(s.wait_for_output(kMenuPrompt, 5000, s.output().find("PLEASE TRY AGAIN", mark)));
+        ASSERT_TRUE(s.wait_for_output("PLEASE TRY AGAIN", kHangMs, mark)) << s.screen();
+        ASSERT_TRUE(s.wait_for_output(kMenuPrompt, kHangMs, s.output().find("PLEASE TRY AGAIN", mark)));
     }
     s.send("0\r");
-    auto status = s.wait_exit(5000);
+    auto status = s.wait_exit(kHangMs);
     ASSERT_TRUE(status.has_value());
     EXPECT_EQ(*status, 0);
     expect_terminal_restored(s);
@@ -650,14 +576,14 @@ TEST(FaultsPtyInput, OddBytesAsKeysEndOneWaitEach)
         to_parameter_key(s);
         std::size_t mark = s.output().size();
         s.send(keys[i]);
-        ASSERT_TRUE(s.wait_for_output("\x1b[41m", 5000, mark)) << "the parameter key wait goes on";
-        ASSERT_TRUE(wait_until(s, [&] { return raw(s); }, 5000)) << "no plot key wait";
+        ASSERT_TRUE(s.wait_for_output("\x1b[41m", kHangMs, mark)) << "the parameter key wait goes on";
+        ASSERT_TRUE(wait_until(s, [&] { return raw(s); }, kHangMs)) << "no plot key wait";
         ASSERT_TRUE(settle(s, 100));
         s.send(keys[i + 1]);
-        ASSERT_TRUE(s.wait_for_row(24, kMenuPrompt, 5000)) << "the plot key wait goes on:\n" << s.screen();
+        ASSERT_TRUE(s.wait_for_row(24, kMenuPrompt, kHangMs)) << "the plot key wait goes on:\n" << s.screen();
     }
     s.send("0\r");
-    auto status = s.wait_exit(5000);
+    auto status = s.wait_exit(kHangMs);
     ASSERT_TRUE(status.has_value());
     EXPECT_EQ(*status, 0);
     expect_terminal_restored(s);
@@ -682,16 +608,16 @@ TEST_P(FaultsPtyEnd, EndsWithStatus0AndTheTerminalRestored)
     to_parameter_key(s);
     std::size_t mark = s.output().size();
     s.send("k");
-    ASSERT_TRUE(s.wait_for_output("\x1b[41m", 10000, mark));
+    ASSERT_TRUE(s.wait_for_output("\x1b[41m", kHangMs, mark));
     s.send("k");
-    ASSERT_TRUE(s.wait_for_row(24, kMenuPrompt, 10000)) << s.screen();
+    ASSERT_TRUE(s.wait_for_row(24, kMenuPrompt, kHangMs)) << s.screen();
     for (const auto& [typed, wanted] : e.steps) {
         s.send(typed);
         ASSERT_TRUE(s.wait_for_text(rtrim(wanted))) << "typed " << typed << ":\n" << s.screen();
     }
     ASSERT_TRUE(settle(s, 100));
     s.send("\x04");
-    auto status = s.wait_exit(5000);
+    auto status = s.wait_exit(kHangMs);
     ASSERT_TRUE(status.has_value()) << s.screen();
     EXPECT_EQ(*status, 0);
     EXPECT_EQ(s.cursor().second, 1) << "no line end after the end of the input";
@@ -716,39 +642,106 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(FaultsJobControl, AfterCtrlZAndFgOneKeyEndsTheKeyWait)
 {
     PtySession s({"/bin/bash", "--norc", "--noprofile", "-i"}, {{"PS1", "$ "}, {"FIR", kFir}});
-    ASSERT_TRUE(s.wait_for_output("$ ", 5000)) << s.screen();
+    ASSERT_TRUE(s.wait_for_output("$ ", kHangMs)) << s.screen();
     s.send("\"$FIR\" --display=none\r");
-    ASSERT_TRUE(s.wait_for_text(kMenuPrompt, 5000)) << s.screen();
+    ASSERT_TRUE(s.wait_for_text(kMenuPrompt, kHangMs)) << s.screen();
     s.send("1 5 1\r");
     ASSERT_TRUE(s.wait_for_text(rtrim(kLowKey))) << s.screen();
-    ASSERT_TRUE(wait_until(s, [&] { return raw(s); }, 5000));
+    ASSERT_TRUE(wait_until(s, [&] { return raw(s); }, kHangMs));
     ASSERT_TRUE(settle(s, 100));
     std::size_t mark = s.output().size();
     s.send("\x1a");  // Ctrl-Z
-    ASSERT_TRUE(s.wait_for_output("Stopped", 5000, mark)) << s.screen();
-    ASSERT_TRUE(s.wait_for_output("$ ", 5000, mark)) << s.screen();
+    ASSERT_TRUE(s.wait_for_output("Stopped", kHangMs, mark)) << s.screen();
+    ASSERT_TRUE(s.wait_for_output("$ ", kHangMs, mark)) << s.screen();
     mark = s.output().size();
     s.send("fg\r");
-    ASSERT_TRUE(s.wait_for_output("--display=none", 5000, mark)) << s.screen();
+    ASSERT_TRUE(s.wait_for_output("--display=none", kHangMs, mark)) << s.screen();
     ASSERT_TRUE(settle(s, 300));
     // One key, no Enter.
     mark = s.output().size();
     s.send("k");
-    ASSERT_TRUE(s.wait_for_output("\x1b[41m", 5000, mark)) << "the key wait is not in raw mode after fg:\n"
+    ASSERT_TRUE(s.wait_for_output("\x1b[41m", kHangMs, mark)) << "the key wait is not in raw mode after fg:\n"
                                                            << s.screen();
     s.send("k");
-    ASSERT_TRUE(s.wait_for_output(kMenuPrompt, 5000, mark)) << s.screen();
+    ASSERT_TRUE(s.wait_for_output(kMenuPrompt, kHangMs, mark)) << s.screen();
     ASSERT_TRUE(settle(s, 100));
     s.send("0\r");
     mark = s.output().size();
-    ASSERT_TRUE(s.wait_for_output("$ ", 5000, mark)) << s.screen();
+    ASSERT_TRUE(s.wait_for_output("$ ", kHangMs, mark)) << s.screen();
     s.send("echo STATUS=$?; stty -a | grep -o -- ' -*icanon\\| -*echo '; exit\r");
-    auto status = s.wait_exit(5000);
+    auto status = s.wait_exit(kHangMs);
     ASSERT_TRUE(status.has_value()) << s.screen();
     const std::string& out = s.output();
     EXPECT_NE(out.find("STATUS=0", mark), std::string::npos) << tail(out);
     EXPECT_NE(out.find(" icanon", mark), std::string::npos) << tail(out);
     EXPECT_NE(out.find(" echo ", mark), std::string::npos) << tail(out);
 }
+
+// Ctrl-Z at the menu and during a plot in the terminal: while the program is stopped the shell
+// has a sane terminal (its modes, the normal screen, a visible cursor, its own colours); after
+// fg the program's screen is back as it was and the dialogue goes on.
+struct StopCase {
+    const char* name;
+    bool in_plot;
+};
+
+void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
+
+class FaultsStop : public ::testing::TestWithParam<StopCase> {};
+
+TEST_P(FaultsStop, TheTerminalIsSaneWhileStoppedAndTheScreenComesBackAfterFg)
+{
+    const StopCase& c = GetParam();
+    PtySession s({"/bin/bash", "--norc", "--noprofile", "-i"}, {{"PS1", "$ "}, {"FIR", kFir}});
+    ASSERT_TRUE(s.wait_for_output("$ ", kHangMs)) << s.screen();
+    s.send("\"$FIR\" --display=terminal\r");
+    ASSERT_TRUE(s.wait_for_row(24, kMenuPrompt, kHangMs)) << s.screen();
+    if (c.in_plot) {
+        to_parameter_key(s);
+        to_plot_key_in_terminal(s);
+    } else {
+        ASSERT_TRUE(settle(s, 100));
+    }
+
+    std::size_t mark = s.output().size();
+    s.send("\x1a");  // Ctrl-Z
+    ASSERT_TRUE(s.wait_for_output("Stopped", kHangMs, mark)) << s.screen();
+    ASSERT_TRUE(s.wait_for_output("$ ", kHangMs, mark)) << s.screen();
+    VtermScreen stopped = replay(s.output());
+    EXPECT_FALSE(stopped.altscreen()) << "the shell is left in the plot's screen";
+    EXPECT_TRUE(stopped.cursor_visible()) << "the shell is left with a hidden cursor";
+    EXPECT_TRUE(stopped.default_background()) << "the shell is left with the program's colours";
+    mark = s.output().size();
+    s.send("stty -a | grep -o -- ' -*icanon\\| -*echo '\r");
+    ASSERT_TRUE(s.wait_for_output("$ ", kHangMs, mark)) << s.screen();
+    EXPECT_NE(s.output().find(" icanon", mark), std::string::npos) << tail(s.output());
+    EXPECT_NE(s.output().find(" echo ", mark), std::string::npos) << tail(s.output());
+
+    mark = s.output().size();
+    s.send("fg\r");
+    if (c.in_plot) {
+        ASSERT_TRUE(s.wait_for_output("\x1b[?1049h", kHangMs, mark)) << "the plot's screen is not back";
+        ASSERT_TRUE(wait_until(s, [&] { return raw(s); }, kHangMs)) << "no raw mode after fg";
+        ASSERT_TRUE(settle(s, 200));
+        EXPECT_TRUE(replay(s.output()).altscreen());
+        EXPECT_FALSE(replay(s.output()).cursor_visible());
+        s.send("k");  // the plot's key brings the menu back
+    }
+    ASSERT_TRUE(s.wait_for_row(24, kMenuPrompt, kHangMs)) << "the menu is not back after fg:\n" << s.screen();
+    EXPECT_EQ(s.row(3), rtrim(kMenuTitle)) << s.screen();
+    ASSERT_TRUE(settle(s, 100));
+    s.send("0\r");
+    mark = s.output().size();
+    ASSERT_TRUE(s.wait_for_output("$ ", kHangMs, mark)) << s.screen();
+    s.send("echo STATUS=$?; exit\r");
+    auto status = s.wait_exit(kHangMs);
+    ASSERT_TRUE(status.has_value()) << s.screen();
+    EXPECT_NE(s.output().find("STATUS=0", mark), std::string::npos) << tail(s.output());
+    expect_terminal_restored(s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FaultsStop,
+                         ::testing::Values(StopCase{"at_the_menu", false}, StopCase{"during_a_plot", true}),
+                         [](const ::testing::TestParamInfo<StopCase>& i) { return std::string(i.param.name); });
 
 }  // namespace

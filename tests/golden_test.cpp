@@ -8,21 +8,21 @@
 // picture drawn in build/tests/golden-actual/ for a look.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "support/headless_plot.h"
 #include "support/png_io.h"
+#include "support/run_command.h"
+#include "support/temp_dir.h"
 
-using firtest::Design;
-using firtest::IndexedImage;
-using firtest::Kind;
+using fir_test::Design;
+using fir_test::IndexedImage;
+using fir_test::Kind;
 
 namespace {
 
@@ -80,15 +80,16 @@ class GoldenPlot : public ::testing::TestWithParam<Golden> {};
 TEST_P(GoldenPlot, DrawnInProcess)
 {
     const Golden& g = GetParam();
-    const platform::Canvas c = firtest::run_design(g.design);
+    const platform::Canvas c = fir_test::run_design(g.design);
     std::string error;
     auto keep = [&] {
         const std::string dir = build_dir() + "/tests/golden-actual";
-        std::system(("mkdir -p '" + dir + "'").c_str());
-        firtest::write_indexed_png(dir + "/" + g.file, c, error);
+        std::error_code ignored;
+        std::filesystem::create_directories(dir, ignored);
+        fir_test::write_indexed_png(dir + "/" + g.file, c, error);
     };
     IndexedImage want;
-    if (!firtest::read_indexed_png(golden_path(g.file), want, error)) {
+    if (!fir_test::read_indexed_png(golden_path(g.file), want, error)) {
         keep();
         FAIL() << error;
     }
@@ -109,24 +110,17 @@ INSTANTIATE_TEST_SUITE_P(Plots, GoldenPlot, ::testing::ValuesIn(goldens),
 // Needs the PNG writer.  The program run on the golden dialogue saves exactly the goldens.
 TEST(GoldenPlots, SavedByTheProgram)
 {
-    char dir[] = "/tmp/fir-golden-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    struct Cleanup {
-        std::string dir;
-        ~Cleanup() { std::system(("rm -rf '" + dir + "'").c_str()); }
-    } cleanup{dir};
+    fir_test::TempDir temp;
+    const std::string dir = temp.path();
     const std::string cmd = std::string(FIR_BINARY) + " --display=none --save-plots=" + dir + " < " +
-                            golden_path("dialogue.txt") + " > " + dir + "/transcript 2> " + dir + "/errors";
-    const int status = std::system(cmd.c_str());
-    std::ifstream errors(std::string(dir) + "/errors");
-    std::stringstream why;
-    why << errors.rdbuf();
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << why.str();
+                            golden_path("dialogue.txt");
+    const fir_test::PipeResult run = fir_test::run_command(cmd);
+    ASSERT_EQ(run.status, 0) << run.err;
     for (const Golden& g : goldens) {
         IndexedImage want, got;
         std::string error;
-        ASSERT_TRUE(firtest::read_indexed_png(golden_path(g.file), want, error)) << error;
-        ASSERT_TRUE(firtest::read_indexed_png(std::string(dir) + "/" + g.file, got, error)) << error;
+        ASSERT_TRUE(fir_test::read_indexed_png(golden_path(g.file), want, error)) << error;
+        ASSERT_TRUE(fir_test::read_indexed_png(std::string(dir) + "/" + g.file, got, error)) << error;
         EXPECT_EQ(got.palette.size(), 16u) << g.file;
         EXPECT_TRUE(same_pixels(want, got)) << g.file;
     }

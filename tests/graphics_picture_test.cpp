@@ -1,10 +1,12 @@
 // graphics_picture: one picture drawn with every drawing call (all colours, both line styles,
 // the three fonts at two sizes, rectangles, pixels, text clipped at the edges), saved as
-// graphics-test-picture.png in the build directory (beside the fir binary) for a person to look at.
+// graphics-test-picture.png in the build directory (beside the fir binary) for a person to look at,
+// and checked at the pixels that show each call did its part.
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "platform/fonts.h"
 #include "platform/graphics.h"
 #include "platform/png_writer.h"
 
@@ -57,8 +59,47 @@ TEST(GraphicsPicture, EveryCallIntoOnePicture)
     moveto(300, 472);
     outtext("CLIPPED BOTTOM");
 
+    const platform::Canvas& p = platform::screen();
+    // The colour squares: each outline's corners and its first filling line.
+    for (int c = 0; c < 16; ++c) {
+        EXPECT_EQ(p.at(10 + c * 38, 10), c) << "square " << c;
+        EXPECT_EQ(p.at(40 + c * 38, 40), c) << "square " << c;
+        EXPECT_EQ(p.at(12 + c * 38, 12), c) << "square " << c;
+        EXPECT_EQ(p.at(25 + c * 38, 13), 0) << "square " << c << ": a row between its lines";
+    }
+    // The solid fan reaches both ends of its outermost lines.
+    EXPECT_EQ(p.at(100, 150), 15);
+    EXPECT_EQ(p.at(20, 60), 15);
+    EXPECT_EQ(p.at(170, 240), 15);
+    // The dashed fan: four pixels on, four off, from each line's first point; its vertical line
+    // (260, 150) to (260, 240) is on 50 pixels along and off 54 pixels along.
+    EXPECT_EQ(p.at(260, 200), 11);
+    EXPECT_EQ(p.at(260, 204), 0);
+    EXPECT_EQ(p.at(340, 60), 11) << "the dashed outline starts on at its top-left corner";
+    EXPECT_EQ(p.at(620, 230), 11) << "and the rows were given bottom first";
+    // Every single pixel.
+    for (int i = 0; i < 60; ++i) EXPECT_EQ(p.at(350 + i * 4, 70 + (i % 5) * 3), i % 16) << "pixel " << i;
+    // Each text stands where it was placed, in its colour, and "+more" continues it.
+    auto count_in = [&](int x0, int y0, int x1, int y1, int colour) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) n += p.at(x, y) == colour;
+        return n;
+    };
+    EXPECT_GT(count_in(20, 250, 28, 258, 15), 0) << "font 0 at (20, 250)";
+    EXPECT_EQ(count_in(0, 244, 640, 250, 15), 0) << "nothing of font 0 above its top";
+    int after = 20 + platform::text_width(samples[0].text, DEFAULT_FONT, 1);
+    EXPECT_GT(count_in(after, 250, after + 48, 258, 15), 0) << "+more after the first text";
+    EXPECT_GT(count_in(20, 296, 640, 330, 9), 50) << "the triplex sample in light blue";
+    EXPECT_GT(count_in(20, 318, 640, 350, 4), 50) << "the sans-serif sample in red";
+    // Clipped texts are cut at the edges, never wrapped to the other side.
+    EXPECT_GT(count_in(0, 440, 40, 460, 10), 0) << "the end of CLIPPED LEFT";
+    EXPECT_GT(count_in(600, 440, 640, 460, 10), 0) << "the start of CLIPPED RIGHT";
+    EXPECT_GT(count_in(300, 472, 420, 480, 10), 0) << "the top of CLIPPED BOTTOM";
+    EXPECT_EQ(count_in(0, 0, 640, 10, 10), 0) << "nothing wrapped to the top";
+
     std::string build_dir = FIR_BINARY;
     build_dir.erase(build_dir.rfind('/') + 1);
     std::string error;
-    ASSERT_TRUE(platform::write_png(platform::screen(), build_dir + "graphics-test-picture.png", error)) << error;
+    ASSERT_TRUE(platform::write_png(p, build_dir + "graphics-test-picture.png", error)) << error;
 }

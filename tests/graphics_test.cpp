@@ -219,8 +219,10 @@ TEST(GraphicsClamp, HugeCoordinatesAreClampedTo16BitsQuickly)
     outtext("XXXX");
     EXPECT_TRUE(lit().empty());
 
+    // Clamped to 16 bits, each of these is at most 65536 steps: an unclamped one would take
+    // billions, minutes.  The bound tells the two apart on any machine; it measures no speed.
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_LT(seconds, 0.5);
+    EXPECT_LT(seconds, 20.0);
 }
 
 TEST(GraphicsState, InitgraphResetsEverything)

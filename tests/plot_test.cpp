@@ -11,6 +11,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -19,10 +20,10 @@
 #include "support/headless_plot.h"
 #include "support/png_io.h"
 
-using firtest::Design;
-using firtest::DesignArrays;
-using firtest::Kind;
-using firtest::Pixels;
+using fir_test::Design;
+using fir_test::DesignArrays;
+using fir_test::Kind;
+using fir_test::Pixels;
 using platform::Canvas;
 
 namespace {
@@ -54,10 +55,11 @@ void keep_for_a_look(const Canvas& c, const std::string& name)
 {
     std::string dir = FIR_BINARY;
     dir = dir.substr(0, dir.rfind('/') + 1) + "tests/plot-failures";
-    std::system(("mkdir -p " + dir).c_str());
+    std::error_code ignored;
+    std::filesystem::create_directories(dir, ignored);
     std::string error;
     const std::string path = dir + "/" + safe_name(name) + ".png";
-    if (firtest::write_indexed_png(path, c, error))
+    if (fir_test::write_indexed_png(path, c, error))
         std::printf("plot kept in %s\n", path.c_str());
 }
 
@@ -72,7 +74,7 @@ const Canvas& untraced()
 {
     static Canvas c = [] {
         DesignArrays a;
-        return firtest::run_design({Kind::lowpass, 0, 1.0f, 0}, a);
+        return fir_test::run_design({Kind::lowpass, 0, 1.0f, 0}, a);
     }();
     return c;
 }
@@ -100,18 +102,18 @@ Pixels trace_points(const Canvas& c)
 
 struct Model {
     Pixels trace;  // what the drawing pass leaves
-    firtest::Scale scale;
+    fir_test::Scale scale;
     float s;
 };
 
 Model model_of(const Design& d, int k, int last)
 {
-    const std::vector<float> x = firtest::model_coefficients(d);
+    const std::vector<float> x = fir_test::model_coefficients(d);
     const bool odd_length = d.n % 2 != 0;
     Model m;
-    m.s = firtest::model_peak(k, last, odd_length, x.data());
-    m.scale = firtest::model_scale(m.s, k, last, odd_length, x.data());
-    m.trace = firtest::model_trace(m.s, d.u, k, last, odd_length, x.data());
+    m.s = fir_test::model_peak(k, last, odd_length, x.data());
+    m.scale = fir_test::model_scale(m.s, k, last, odd_length, x.data());
+    m.trace = fir_test::model_trace(m.s, d.u, k, last, odd_length, x.data());
     return m;
 }
 
@@ -177,7 +179,7 @@ class Frame : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        canvas_ = firtest::run_design(low_pass_5);
+        canvas_ = fir_test::run_design(low_pass_5);
         trace_ = model_of(low_pass_5).trace;
     }
     Canvas canvas_;
@@ -273,7 +275,7 @@ TEST_F(Frame, GridLinesCoverEverythingOnTheirRows)
 // Grid lines are drawn after the traces: a trace point on a grid row does not show.
 TEST(GridLines, CoverTracePoints)
 {
-    const Canvas c = firtest::run_design(low_pass_5);
+    const Canvas c = fir_test::run_design(low_pass_5);
     const Pixels trace = model_of(low_pass_5).trace;
     int covered = 0;
     for (const auto& [xy, colour] : trace)
@@ -343,13 +345,13 @@ TEST(Captions, OddBandRejectCaptionStartsOneBlankFurtherRight)
                 if (c.at(x, y) == light_blue) return x;
         return -1;
     };
-    const int odd_start = first_column(firtest::run_design({Kind::bandreject, 5, 1.0f, 2.0f}));
-    const int even_start = first_column(firtest::run_design({Kind::bandreject, 6, 1.0f, 2.0f}));
+    const int odd_start = first_column(fir_test::run_design({Kind::bandreject, 5, 1.0f, 2.0f}));
+    const int even_start = first_column(fir_test::run_design({Kind::bandreject, 6, 1.0f, 2.0f}));
     ASSERT_GE(even_start, 219);
     EXPECT_GT(odd_start, even_start + 3);
     // the low-pass caption's trailing blank shows nothing: both parities start alike
-    EXPECT_EQ(first_column(firtest::run_design({Kind::lowpass, 5, 1.0f, 0})),
-              first_column(firtest::run_design({Kind::lowpass, 6, 1.0f, 0})));
+    EXPECT_EQ(first_column(fir_test::run_design({Kind::lowpass, 5, 1.0f, 0})),
+              first_column(fir_test::run_design({Kind::lowpass, 6, 1.0f, 0})));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -361,7 +363,7 @@ TEST(Captions, OddBandRejectCaptionStartsOneBlankFurtherRight)
 // u > 1 the yellow trace stays longer.
 TEST(Traces, LowPassFiveStartsOnTheZeroLevel)
 {
-    const Canvas c = firtest::run_design(low_pass_5);
+    const Canvas c = fir_test::run_design(low_pass_5);
     EXPECT_EQ(c.at(50, zero_level_row), yellow);
     EXPECT_NE(c.at(50, zero_db_row), yellow);
     for (const auto& [xy, colour] : trace_points(c)) EXPECT_EQ(colour, yellow) << xy.first << ", " << xy.second;
@@ -371,7 +373,7 @@ TEST(Traces, LowPassFiveStartsOnTheZeroLevel)
         int colour;
     };
     for (const Start st : {Start{0.5f, red}, Start{0.9f, red}, Start{1.5f, yellow}, Start{2.6f, yellow}}) {
-        const Canvas other = firtest::run_design({Kind::lowpass, 5, st.u, 0});
+        const Canvas other = fir_test::run_design({Kind::lowpass, 5, st.u, 0});
         EXPECT_EQ(other.at(50, zero_level_row), st.colour) << "u=" << st.u;
         EXPECT_EQ(other.at(50, zero_db_row), brown) << "u=" << st.u;
         int reds = 0;
@@ -395,7 +397,7 @@ class TraceEnds : public ::testing::TestWithParam<LastColumns> {};
 TEST_P(TraceEnds, LastColumns)
 {
     const LastColumns& c = GetParam();
-    const Pixels points = trace_points(firtest::run_design(c.design));
+    const Pixels points = trace_points(fir_test::run_design(c.design));
     int last_red = -1, last_yellow = -1;
     for (const auto& [xy, colour] : points) (colour == red ? last_red : last_yellow) = std::max(
         colour == red ? last_red : last_yellow, xy.first);
@@ -431,7 +433,7 @@ class TraceDepth : public ::testing::TestWithParam<Depth> {};
 TEST_P(TraceDepth, DeepestAndHighestRows)
 {
     const Depth& c = GetParam();
-    const Pixels points = trace_points(firtest::run_design(c.design));
+    const Pixels points = trace_points(fir_test::run_design(c.design));
     ASSERT_FALSE(points.empty());
     int deepest = -1, top = 1000;
     for (const auto& [xy, colour] : points) {
@@ -461,7 +463,7 @@ INSTANTIATE_TEST_SUITE_P(
 // The floored zero: the point at 2.5224085 (column 371) is on k3's row.
 TEST(Traces, ExactZeroAmplitudePlotsAtTheFloorGain)
 {
-    const Canvas c = firtest::run_design({Kind::bandreject, 3, 1.0f, 3.00035524f});
+    const Canvas c = fir_test::run_design({Kind::bandreject, 3, 1.0f, 3.00035524f});
     EXPECT_EQ(c.at(371, 332), yellow);
 }
 
@@ -473,7 +475,7 @@ TEST(Traces, PositiveExtremeGainFlipsTheTrace)
     const Model m = model_of(d);
     ASSERT_GT(m.scale.k3, 276.0f);
     ASSERT_LT(m.scale.p9, 0.0f);
-    const Pixels points = trace_points(firtest::run_design(d));
+    const Pixels points = trace_points(fir_test::run_design(d));
     int below = 0, above = 0;
     for (const auto& [xy, colour] : points) {
         if (xy.second > zero_level_row) below++;
@@ -488,7 +490,7 @@ TEST(Traces, PositiveExtremeGainFlipsTheTrace)
 // Had the search stopped one point short, its gain would be above 0 and land on row 41.
 TEST(Traces, PeakAtTheLastGridFrequencyIsOnTheZeroLevel)
 {
-    const Canvas c = firtest::run_design({Kind::bandreject, 6, 1.0f, 2.0f});
+    const Canvas c = fir_test::run_design({Kind::bandreject, 6, 1.0f, 2.0f});
     EXPECT_EQ(c.at(pi_column, zero_level_row), yellow);
     EXPECT_NE(c.at(pi_column, zero_db_row), yellow);
     EXPECT_NE(c.at(pi_column, zero_db_row), red);
@@ -504,7 +506,7 @@ TEST(Traces, ConstantAmplitudeLiesOnTheZeroLevel)
     };
     for (const Flat f : {Flat{{Kind::lowpass, 1, 1.0f, 0}, 400}, Flat{{Kind::highpass, 1, 0.7f, 0}, 400},
                          Flat{{Kind::lowpass, 2, 1.5f, 0}, 590}, Flat{{Kind::highpass, 2, 1.0f, 0}, 400}}) {
-        const Pixels points = trace_points(firtest::run_design(f.design));
+        const Pixels points = trace_points(fir_test::run_design(f.design));
         std::set<int> rows, columns;
         for (const auto& [xy, colour] : points) {
             rows.insert(xy.second);
@@ -520,14 +522,14 @@ TEST(Traces, ConstantAmplitudeLiesOnTheZeroLevel)
 // same.  The arrays hold a positive fill, so a length 0 that read a coefficient would show.
 TEST(Traces, PeakOfZeroDrawsNoPoint)
 {
-    const Canvas reference = firtest::run_design(low_pass_5);
+    const Canvas reference = fir_test::run_design(low_pass_5);
     for (const Design d : {Design{Kind::lowpass, 0, 1.0f, 0}, Design{Kind::highpass, 0, 1.0f, 0},
                            Design{Kind::bandpass, 0, 1.0f, 2.0f}, Design{Kind::bandreject, 0, 1.0f, 2.0f},
                            Design{Kind::bandpass, 5, 1.0f, 1.0f}, Design{Kind::bandpass, 6, 1.3f, 1.3f},
                            Design{Kind::bandpass, 1, 1.0f, 0.5f}}) {
         SCOPED_TRACE(describe(d));
         DesignArrays a;
-        const Canvas c = firtest::run_design(d, a, 0.25f);
+        const Canvas c = fir_test::run_design(d, a, 0.25f);
         EXPECT_TRUE(trace_points(c).empty());
         EXPECT_EQ(trace_colours(c), trace_colours(untraced())) << "the legends, and nothing else in red or yellow";
         int frame_pixels = 0, grid_pixels = 0, text_pixels = 0;
@@ -568,7 +570,7 @@ TEST_P(TraceMatchesModel, RedAndYellowPixels)
     const TraceCase& c = GetParam();
     const Model m = model_of(c.design, c.k, c.last);
     ASSERT_GT(m.s, 0.0f);
-    EXPECT_TRUE(same_trace(firtest::run_design(c.design), m.trace, describe(c.design)));
+    EXPECT_TRUE(same_trace(fir_test::run_design(c.design), m.trace, describe(c.design)));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,48 +21,22 @@
 #include "platform/plot_files.h"
 #include "platform/png_writer.h"
 #include "support/png_io.h"
+#include "support/temp_dir.h"
 
 namespace {
 
 using platform::Canvas;
+using fir_test::TempDir;
 
-class TempDir {
-public:
-    TempDir()
-    {
-        char name[] = "/tmp/fir-png-test-XXXXXX";
-        path = mkdtemp(name);
-    }
-    ~TempDir() { std::system(("rm -rf '" + path + "'").c_str()); }
-    std::vector<std::string> entries() const
-    {
-        std::vector<std::string> names;
-        if (DIR* d = opendir(path.c_str())) {
-            while (dirent* e = readdir(d))
-                if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.push_back(e->d_name);
-            closedir(d);
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-    std::string path;
-};
-
-using Decoded = firtest::IndexedImage;
+using Decoded = fir_test::IndexedImage;
 
 // Reads a plot back with libpng; only an 8-bit paletted PNG (colour type 3) is accepted.
 bool decode(const std::string& path, Decoded& out)
 {
     std::string error;
-    bool ok = firtest::read_indexed_png(path, out, error);
+    bool ok = fir_test::read_indexed_png(path, out, error);
     if (!ok) ADD_FAILURE() << error;
     return ok;
-}
-
-std::string slurp(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 Canvas every_colour()
@@ -75,9 +52,9 @@ TEST(Png, RoundTripThroughLibpng)
     TempDir dir;
     Canvas canvas = every_colour();
     std::string error;
-    ASSERT_TRUE(platform::write_png(canvas, dir.path + "/p.png", error)) << error;
+    ASSERT_TRUE(platform::write_png(canvas, dir.path() + "/p.png", error)) << error;
     Decoded d;
-    ASSERT_TRUE(decode(dir.path + "/p.png", d));
+    ASSERT_TRUE(decode(dir.path() + "/p.png", d));
     EXPECT_EQ(d.width, 640);
     EXPECT_EQ(d.height, 480);
     const unsigned expected_palette[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
@@ -92,14 +69,14 @@ TEST(Png, RoundTripThroughLibpng)
     EXPECT_TRUE(std::equal(d.pixels.begin(), d.pixels.end(), canvas.data()));
     EXPECT_EQ(dir.entries(), std::vector<std::string>{"p.png"}) << "no temporary file is left";
     struct stat st;
-    ASSERT_EQ(stat((dir.path + "/p.png").c_str(), &st), 0);
+    ASSERT_EQ(stat((dir.path() + "/p.png").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777 & ~0644, 0u);
 }
 
 TEST(Png, ReplacesAFileAndASymlinkWithoutFollowingIt)
 {
     TempDir dir;
-    std::string target = dir.path + "/plot.png", elsewhere = dir.path + "/elsewhere";
+    std::string target = dir.path() + "/plot.png", elsewhere = dir.path() + "/elsewhere";
     std::ofstream(target) << "old contents, longer than nothing";
     std::ofstream(elsewhere) << "must stay";
     std::string error;
@@ -109,13 +86,13 @@ TEST(Png, ReplacesAFileAndASymlinkWithoutFollowingIt)
     ASSERT_TRUE(decode(target, d));
     EXPECT_TRUE(std::equal(d.pixels.begin(), d.pixels.end(), canvas.data()));
 
-    std::string link = dir.path + "/link.png";
+    std::string link = dir.path() + "/link.png";
     ASSERT_EQ(symlink(elsewhere.c_str(), link.c_str()), 0);
     ASSERT_TRUE(platform::write_png(canvas, link, error)) << error;
     struct stat st;
     ASSERT_EQ(lstat(link.c_str(), &st), 0);
     EXPECT_TRUE(S_ISREG(st.st_mode)) << "the link itself is replaced by the picture";
-    EXPECT_EQ(slurp(elsewhere), "must stay");
+    EXPECT_EQ(fir_test::read_file(elsewhere), "must stay");
     EXPECT_EQ(dir.entries(), (std::vector<std::string>{"elsewhere", "link.png", "plot.png"}));
 }
 
@@ -124,15 +101,31 @@ TEST(Png, FailuresSayWhy)
     TempDir dir;
     struct Case { std::string path, reason; };
     const Case cases[] = {
-        {dir.path + "/missing/p.png", "No such file or directory"},
+        {dir.path() + "/missing/p.png", "No such file or directory"},
         {"/dev/null/p.png", "Not a directory"},
-        {dir.path, "Is a directory"},  // rename cannot put a file over a directory
+        {dir.path(), "Is a directory"},  // rename cannot put a file over a directory
     };
     for (const Case& c : cases) {
         std::string error;
         EXPECT_FALSE(platform::write_png(Canvas(), c.path, error)) << c.path;
         EXPECT_EQ(error, c.reason) << c.path;
     }
+    // A write that fails half way (a full disk; here the file-size limit) names the system's
+    // reason, not the encoder's bare "Write Error", and leaves no file behind.
+    std::string path = dir.path() + "/big.png";
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{1000, 1000};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        std::string error;
+        bool ok = platform::write_png(every_colour(), path, error);
+        _exit(!ok && error == "File too large" ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the reason is not the system's";
     EXPECT_TRUE(dir.entries().empty()) << "no temporary file is left";
 }
 
@@ -156,7 +149,7 @@ std::unique_ptr<platform::Output> plot_files(const std::string& dir)
 TEST(PlotDirectory, CreatedWhenMissingAndNumberedByThePlot)
 {
     TempDir dir;
-    std::string plots = dir.path + "/a/b/plots";
+    std::string plots = dir.path() + "/a/b/plots";
     std::unique_ptr<platform::Output> files = plot_files(plots);
     ASSERT_TRUE(files);
     struct stat st;
@@ -192,7 +185,7 @@ TEST(PlotDirectory, CreatedWhenMissingAndNumberedByThePlot)
 TEST(PlotDirectory, RefusedWhenItCannotBeADirectoryOrWritten)
 {
     TempDir dir;
-    std::string file = dir.path + "/file";
+    std::string file = dir.path() + "/file";
     std::ofstream(file) << "x";
     struct Case { std::string path, reason; };
     const Case cases[] = {
@@ -211,7 +204,7 @@ TEST(PlotDirectory, RefusedWhenItCannotBeADirectoryOrWritten)
 TEST(PlotDirectory, AFailedSaveIsReportedAndTheRunGoesOn)
 {
     TempDir dir;
-    std::string plots = dir.path + "/plots";
+    std::string plots = dir.path() + "/plots";
     std::unique_ptr<platform::Output> files = plot_files(plots);
     ASSERT_TRUE(files);
     ASSERT_EQ(rmdir(plots.c_str()), 0);

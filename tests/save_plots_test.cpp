@@ -3,44 +3,25 @@
 // every plot becomes its own numbered PNG file.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <cstdio>
 #include <string>
 
 #include "support/png_io.h"
+#include "support/run_command.h"
+#include "support/temp_dir.h"
 
 namespace {
 
-struct FirRun {
-    int status = -1;
-    std::string out, err;
-};
+using FirRun = fir_test::PipeResult;
 
-std::string slurp(const std::string& path)
+// Runs build/fir with `args` on `input` (a file in `dir`, a fresh directory).
+FirRun run_fir(const fir_test::TempDir& dir, const std::string& args, const std::string& input)
 {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-// Runs build/fir with `args` on `input`, in a fresh directory `dir`.
-FirRun run_fir(const std::string& dir, const std::string& args, const std::string& input)
-{
-    std::ofstream(dir + "/input", std::ios::binary) << input;
-    const std::string cmd = std::string(FIR_BINARY) + " " + args + " < '" + dir + "/input' > '" + dir + "/out' 2> '" +
-                            dir + "/err'";
-    FirRun r;
-    const int status = std::system(cmd.c_str());
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.out = slurp(dir + "/out");
-    r.err = slurp(dir + "/err");
-    return r;
+    dir.write("input", input);
+    return fir_test::run_command(std::string(FIR_BINARY) + " " + args + " < '" + dir.file("input") + "'");
 }
 
 std::size_t count(const std::string& text, const std::string& what)
@@ -72,14 +53,7 @@ void PrintTo(const Dialogue& d, std::ostream* os) { *os << d.name; }
 
 class EndToEnd : public ::testing::TestWithParam<Dialogue> {
 protected:
-    void SetUp() override
-    {
-        char d[] = "/tmp/fir-e2e-XXXXXX";
-        ASSERT_NE(mkdtemp(d), nullptr);
-        dir_ = d;
-    }
-    void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
-    std::string dir_;
+    fir_test::TempDir dir_;
 };
 
 // Every plot's key leads back to the menu: one menu screen (a form feed and the choice prompt)
@@ -107,7 +81,7 @@ TEST_P(EndToEnd, ReturnsToTheMenuAfterEachPlot)
 TEST_P(EndToEnd, SavesOneNumberedPngPerPlot)
 {
     const Dialogue& d = GetParam();
-    const std::string plots = dir_ + "/plots";  // created by the program
+    const std::string plots = dir_.file("plots");  // created by the program
     const FirRun r = run_fir(dir_, "--display=none --save-plots=" + plots, d.input);
     expect_dialogue(r, d);
     for (int i = 1; i <= d.designs + 1; i++) {
@@ -117,9 +91,9 @@ TEST_P(EndToEnd, SavesOneNumberedPngPerPlot)
             EXPECT_FALSE(exists(plots + name)) << name << ": one plot too many";
             continue;
         }
-        firtest::IndexedImage im;
+        fir_test::IndexedImage im;
         std::string error;
-        ASSERT_TRUE(firtest::read_indexed_png(plots + name, im, error)) << error;
+        ASSERT_TRUE(fir_test::read_indexed_png(plots + name, im, error)) << error;
         EXPECT_EQ(im.width, 640);
         EXPECT_EQ(im.height, 480);
         EXPECT_EQ(im.palette.size(), 16u);

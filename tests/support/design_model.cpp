@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
-namespace firtest {
+namespace fir_test {
 
 namespace {
 const float pi_f = 3.1415927f;
@@ -117,4 +117,4 @@ Pixels model_trace(float s, float u, int k, int last, bool odd_length, const flo
     return px;
 }
 
-}  // namespace firtest
+}  // namespace fir_test

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-namespace firtest {
+namespace fir_test {
 
 // Filter kinds, as the menu numbers them.
 enum class Kind { lowpass = 1, highpass = 2, bandpass = 3, bandreject = 4 };
@@ -51,4 +51,4 @@ Pixels model_trace(float s, float u, int k, int last, bool odd_length, const flo
 // v truncated toward zero into the 16-bit range.
 int trunc16(double v);
 
-}  // namespace firtest
+}  // namespace fir_test

@@ -50,6 +50,9 @@ inline const std::string kNotANumber = "  THAT IS NOT A NUMBER, PLEASE TRY AGAIN
 inline const std::string kOutOfRange = "  THAT NUMBER IS OUT OF RANGE, PLEASE TRY AGAIN";
 inline const std::string kBadLength = "  THE WINDOW LENGTH MUST BE 0 TO 200, PLEASE TRY AGAIN";
 inline const std::string kBadLower = "  THE LOWER CUTOFF MUST NOT BE 0, PLEASE TRY AGAIN";
+inline const std::string kWholeNumber = "  A WHOLE NUMBER IS NEEDED HERE, PLEASE TRY AGAIN";
+inline const std::string kTooSmall = "  THAT NUMBER IS TOO SMALL, IT WOULD BE 0, PLEASE TRY AGAIN";
+inline const std::string kBadRatio = "  THE RATIO OF THE CUTOFFS IS TOO LARGE, PLEASE TRY AGAIN";
 
 // What a transcript shows for the menu screen: a form feed for the clear, then the screen.
 inline std::string menu_transcript()

@@ -7,7 +7,7 @@
 
 #include "fir/fir.h"
 
-namespace firtest {
+namespace fir_test {
 
 float from_bits(std::uint32_t bits)
 {
@@ -25,20 +25,19 @@ std::uint32_t to_bits(float v)
 
 namespace {
 
-// Hands everything on to an output the caller keeps.
-class Forward : public platform::Output {
-public:
-    explicit Forward(platform::Output& to) : to_(to) {}
-    void plot_begins(const platform::Canvas& c) override { to_.plot_begins(c); }
-    void canvas_changed(const platform::Canvas& c) override { to_.canvas_changed(c); }
-    void plot_complete(const platform::Plot& p) override { to_.plot_complete(p); }
-    void plot_ends() override { to_.plot_ends(); }
+HandedOn handed_on;
 
-private:
-    platform::Output& to_;
+class Recorder : public platform::Output {
+public:
+    void plot_complete(const platform::Plot& p) override
+    {
+        handed_on.plot = p;
+        handed_on.x.assign(p.design.x, p.design.x + (p.design.n > 0 ? p.design.n : 0));
+        handed_on.plot.design.x = handed_on.x.data();
+    }
 };
 
-platform::Canvas run(const Design& d, DesignArrays& a, float fill, platform::Output* output = nullptr)
+platform::Canvas run(const Design& d, DesignArrays& a, float fill)
 {
     for (int i = 0; i < 200; i++) a.q[i] = a.x[i] = a.r[i] = fill;
     static std::istringstream no_keys;
@@ -47,10 +46,10 @@ platform::Canvas run(const Design& d, DesignArrays& a, float fill, platform::Out
     platform::ConsoleSetup setup;
     setup.input = &no_keys;
     platform::console_open(setup, nullptr);
-    platform::Outputs outputs;
-    if (output) outputs.add(std::make_unique<Forward>(*output));
-    // no key source: the plot's key wait returns at once
-    platform::connect_graphics(output ? &outputs : nullptr, nullptr);
+    static platform::Outputs outputs;
+    if (outputs.size() == 0) outputs.add(std::make_unique<Recorder>());
+    handed_on = HandedOn{};
+    platform::connect_graphics(&outputs, nullptr);  // no keys: the plot's key wait returns at once
     const short b = 0;  // the designs set the centre index themselves
     switch (d.kind) {
     case Kind::lowpass: lpfrec(pi, b, d.n, d.u, a.q, a.x, a.r); break;
@@ -58,19 +57,15 @@ platform::Canvas run(const Design& d, DesignArrays& a, float fill, platform::Out
     case Kind::bandpass: bpfrec(pi, b, d.n, d.l, d.u, a.q, a.x, a.r); break;
     case Kind::bandreject: brfrec(pi, b, d.n, d.l, d.u, a.q, a.x, a.r); break;
     }
-    if (output) platform::connect_graphics(nullptr, nullptr);  // `outputs` goes now
     platform::console_close();
     return platform::screen();
 }
 }  // namespace
 
+const HandedOn& last_plot() { return handed_on; }
+
 platform::Canvas run_design(const Design& d, DesignArrays& a) { return run(d, a, from_bits(sentinel_bits)); }
 platform::Canvas run_design(const Design& d, DesignArrays& a, float fill) { return run(d, a, fill); }
-
-platform::Canvas run_design(const Design& d, DesignArrays& a, platform::Output& output)
-{
-    return run(d, a, from_bits(sentinel_bits), &output);
-}
 
 platform::Canvas run_design(const Design& d)
 {
@@ -78,4 +73,4 @@ platform::Canvas run_design(const Design& d)
     return run_design(d, a);
 }
 
-}  // namespace firtest
+}  // namespace fir_test

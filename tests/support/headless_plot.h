@@ -1,15 +1,17 @@
 // headless_plot: runs one design of the program in the test process, with no display and no
 // wait: the console reads from an empty injected input, whose end counts as the plot's key.
+// What the design handed on with its plot (its values and the drawing pass's points) is kept.
 // The arrays are filled with a sentinel first, so entries a design must not write stay visible.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/canvas.h"
 #include "platform/outputs.h"
 #include "support/design_model.h"
 
-namespace firtest {
+namespace fir_test {
 
 // A value no design produces; entries beyond n must still hold it afterwards.
 constexpr std::uint32_t sentinel_bits = 0x7fa5a5a5;  // a quiet NaN with a marked payload
@@ -23,11 +25,16 @@ struct DesignArrays {
 platform::Canvas run_design(const Design& d, DesignArrays& a);
 platform::Canvas run_design(const Design& d, DesignArrays& a, float fill);
 platform::Canvas run_design(const Design& d);
-// The same with `output` as the run's one output: it sees the plot begin, change, complete
-// (with its design and response) and end, as the program's outputs do.
-platform::Canvas run_design(const Design& d, DesignArrays& a, platform::Output& output);
+
+// The plot of the last design run: its number, design values (the coefficients as copied at
+// the time) and the drawing pass's points.
+struct HandedOn {
+    platform::Plot plot;
+    std::vector<float> x;  // the coefficients x[0] .. x[n-1]
+};
+const HandedOn& last_plot();
 
 float from_bits(std::uint32_t bits);
 std::uint32_t to_bits(float v);
 
-}  // namespace firtest
+}  // namespace fir_test

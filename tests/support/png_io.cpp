@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <memory>
 
-namespace firtest {
+namespace fir_test {
 
 namespace {
 struct File {
@@ -94,4 +94,4 @@ bool write_indexed_png(const std::string& path, const platform::Canvas& canvas, 
     return true;
 }
 
-}  // namespace firtest
+}  // namespace fir_test

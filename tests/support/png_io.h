@@ -8,7 +8,7 @@
 
 #include "platform/canvas.h"
 
-namespace firtest {
+namespace fir_test {
 
 struct IndexedImage {
     int width = 0, height = 0;
@@ -21,4 +21,4 @@ bool read_indexed_png(const std::string& path, IndexedImage& image, std::string&
 // Writes the canvas as a paletted PNG with the 16-colour palette (for a failing comparison).
 bool write_indexed_png(const std::string& path, const platform::Canvas& canvas, std::string& error);
 
-}  // namespace firtest
+}  // namespace fir_test

@@ -6,36 +6,24 @@
 
 #include <sys/types.h>
 
-#include <chrono>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
-struct VTerm;
-struct VTermScreen;
+#include "support/run_command.h"
+#include "support/vterm_screen.h"
+#include "support/waits.h"
 
 namespace fir_test {
-
-// Milliseconds on a monotonic clock, for measuring waits.
-double now_ms();
-
-// The colour of a cell as the terminal holds it.
-struct CellColour {
-    bool is_default = false;  // the terminal's default background or foreground
-    bool indexed = false;     // set by an index into the palette (ANSI order: 1 is red)
-    int index = -1;           // when indexed
-    unsigned char r = 0, g = 0, b = 0;  // the RGB the terminal would show (always set)
-};
 
 class PtySession {
 public:
     // Starts argv[0] (a path) with the arguments argv[1...].  The environment is the test's
     // own, with TERM=xterm-256color, without DISPLAY and WAYLAND_DISPLAY, and with `env`
     // (NAME, value) pairs applied on top.
-    explicit PtySession(const std::vector<std::string>& argv,
-                        const std::vector<std::pair<std::string, std::string>>& env = {},
-                        int rows = 25, int cols = 80);
+    explicit PtySession(const std::vector<std::string>& argv, const EnvSettings& env = {}, int rows = 25,
+                        int cols = 80);
     ~PtySession();
     PtySession(const PtySession&) = delete;
     PtySession& operator=(const PtySession&) = delete;
@@ -60,11 +48,11 @@ public:
     }
 
     // Waits until `text` stands anywhere on the screen (within one row).
-    bool wait_for_text(const std::string& text, int timeout_ms = 5000);
+    bool wait_for_text(const std::string& text, int timeout_ms = kHangMs);
     // Waits until row `n` (1-based), trailing blanks trimmed, is exactly `text`.
-    bool wait_for_row(int n, const std::string& text, int timeout_ms = 5000);
+    bool wait_for_row(int n, const std::string& text, int timeout_ms = kHangMs);
     // Waits until the raw output received so far contains `bytes` (after `from`).
-    bool wait_for_output(const std::string& bytes, int timeout_ms = 5000, std::size_t from = 0);
+    bool wait_for_output(const std::string& bytes, int timeout_ms = kHangMs, std::size_t from = 0);
     // True when the program writes nothing for `ms` milliseconds (and does not exit).
     bool quiet_for(int ms);
 
@@ -82,7 +70,7 @@ public:
 
     // Waits for the program to end.  Returns its exit status, 128 + the signal when a signal
     // ended it, or nothing when it is still running after `timeout_ms`.
-    std::optional<int> wait_exit(int timeout_ms = 5000);
+    std::optional<int> wait_exit(int timeout_ms = kHangMs);
     // The moment (now_ms) at which the program was seen to have ended, once wait_exit returned.
     double exit_time() const { return exit_time_; }
 
@@ -96,23 +84,16 @@ private:
     int master_ = -1;
     pid_t child_ = -1;
     std::string slave_name_;
-    int rows_, cols_;
-    VTerm* vt_ = nullptr;
-    VTermScreen* screen_ = nullptr;
+    // Without an alternate screen: what a program writes there stays on the one screen.
+    VtermScreen terminal_;
     std::string output_;
     bool eof_ = false;
     std::optional<int> status_;
     double exit_time_ = 0;
 };
 
-// A run of a program with its standard streams on pipes.
-struct PipeResult {
-    std::string out;
-    std::string err;
-    int status = -1;  // exit status, 128 + signal, or -1 when it had to be killed (timeout)
-    double elapsed_ms = 0;
-};
-// Runs argv with `input` on standard input (then closed), DISPLAY unset; bounded by timeout_ms.
-PipeResult run_piped(const std::vector<std::string>& argv, const std::string& input, int timeout_ms = 20000);
+// Waits until the program has written nothing for `ms` (what it wrote before a change of the
+// terminal's modes may still be on its way to us).
+bool settle(PtySession& s, int ms, int timeout_ms = kHangMs);
 
 }  // namespace fir_test

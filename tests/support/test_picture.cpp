@@ -1,7 +1,7 @@
 // test_picture: canvases for the display tests.
 #include "support/test_picture.h"
 
-namespace testing_support {
+namespace fir_test {
 
 void draw_test_picture(platform::Canvas& c)
 {
@@ -30,4 +30,4 @@ void draw_stripes(platform::Canvas& c)
         for (int x = 0; x < platform::canvas_width; x++) c.set(x, y, x / 40);
 }
 
-}  // namespace testing_support
+}  // namespace fir_test

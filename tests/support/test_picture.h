@@ -4,7 +4,7 @@
 
 #include "platform/canvas.h"
 
-namespace testing_support {
+namespace fir_test {
 
 // A 4 x 4 grid of 160 x 120 rectangles in the colours 0-15 (row by row, colour 0 at the
 // top-left), crossed by one-pixel lines: white horizontal at y = 60 and 300, yellow vertical at
@@ -17,4 +17,4 @@ void draw_halves(platform::Canvas& c, int left, int right);
 // 16 vertical stripes of 40 pixels, colour 0-15 from left to right.
 void draw_stripes(platform::Canvas& c);
 
-}  // namespace testing_support
+}  // namespace fir_test

@@ -9,6 +9,8 @@
 #include <chrono>
 #include <thread>
 
+#include "support/waits.h"
+
 namespace fir_test {
 
 bool XServer::start()
@@ -30,7 +32,7 @@ bool XServer::start()
     close(fds[1]);
     fcntl(fds[0], F_SETFL, O_NONBLOCK);
     std::string number;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kHangMs);
     while (std::chrono::steady_clock::now() < deadline && number.find('\n') == std::string::npos) {
         char buf[16];
         ssize_t n = read(fds[0], buf, sizeof buf);

@@ -16,7 +16,7 @@ public:
     ~XServer() { stop(); }
 
     // Starts Xvfb with one 1600 x 1200 x 24 screen.  False when Xvfb is missing or did not
-    // start within 10 s.
+    // start within the tests' wait limit (waits.h).
     bool start();
     // Kills the server (also what a test does to lose the connection on purpose).
     void stop();

@@ -1,8 +1,8 @@
-// display: the choice of a display from what the environment offers.  The choice is made here
+// display_choice: the choice of a display from what the environment offers.  The choice is made here
 // and nowhere else, from a table: each row names a display, what it needs, and how to open it.
 // `automatic` takes the first row whose needs are met and that opens; a forced kind opens its
 // own display and reports why it cannot.
-#include "platform/display.h"
+#include "platform/display_choice.h"
 
 #include "platform/display_backends.h"
 
@@ -78,7 +78,13 @@ std::vector<DisplayChoice> automatic_order(const Capabilities& caps)
     return order;
 }
 
-std::unique_ptr<Display> open_display(DisplayKind kind, const Environment& env, std::string& why)
+bool may_use_terminal(DisplayKind kind)
+{
+    return kind == DisplayKind::automatic || kind == DisplayKind::terminal;
+}
+
+std::unique_ptr<Display> open_display(DisplayKind kind, const Environment& env, std::string& why,
+                                      const std::string& plots_dir)
 {
     switch (kind) {
     case DisplayKind::none:
@@ -92,10 +98,14 @@ std::unique_ptr<Display> open_display(DisplayKind kind, const Environment& env, 
         break;
     }
     for (DisplayChoice choice : automatic_order(capabilities_of(env))) {
+        if (choice == DisplayChoice::none) break;
         std::string ignored;
         if (std::unique_ptr<Display> d = open_choice(choice, env, ignored)) return d;
     }
-    return make_none_display();
+    NoneOptions none;
+    none.note = env.stdout_is_terminal;
+    none.plots_dir = plots_dir;
+    return make_none_display(none);
 }
 
 }  // namespace platform

@@ -1,0 +1,39 @@
+# package: the Debian package of fir, built by CPack (`make package`, or `cmake --build
+# --preset package --target package`): fir_<version>_<arch>.deb with the program, its manual
+# page and the copyright file.  Its Depends are computed by dpkg-shlibdeps from the libraries
+# the program is linked with, so they always match the build.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME fir)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+  "fir is a menu-driven dialogue on the terminal that designs finite impulse\n"
+  "response filters (low-pass, high-pass, band-pass, band-reject) by the window\n"
+  "method with a rectangular window, and plots their amplitude response on a\n"
+  "640 x 480, 16-colour screen: in a window, inside the terminal (kitty, sixel,\n"
+  "iTerm2 or Unicode symbols), or as PNG files.")
+set(FIR_PACKAGE_MAINTAINER "fir developers <fir@localhost>" CACHE STRING
+  "The Maintainer field of the Debian package")
+set(CPACK_PACKAGE_CONTACT "${FIR_PACKAGE_MAINTAINER}")
+
+# Debian wants a changelog beside the copyright file, compressed like the manual page.
+configure_file(${CMAKE_CURRENT_LIST_DIR}/changelog.in ${CMAKE_BINARY_DIR}/changelog @ONLY)
+add_custom_command(
+  OUTPUT ${CMAKE_BINARY_DIR}/changelog.gz
+  COMMAND ${GZIP_EXECUTABLE} -9 -n -c ${CMAKE_BINARY_DIR}/changelog > ${CMAKE_BINARY_DIR}/changelog.gz
+  DEPENDS ${CMAKE_BINARY_DIR}/changelog
+  COMMENT "Compressing the changelog")
+add_custom_target(fir_changelog ALL DEPENDS ${CMAKE_BINARY_DIR}/changelog.gz)
+install(FILES ${CMAKE_BINARY_DIR}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+  OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)  # fir_<version>_<arch>.deb
+set(CPACK_DEBIAN_PACKAGE_SECTION science)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
+
+include(CPack)

@@ -1,0 +1,53 @@
+// displays_built_without: what stands in for a display that this build leaves out (a packager
+// can build fir without SDL2 or without libchafa).  The display's constructors answer nullptr
+// with the reason, so `auto` passes over it and a forced one is refused before the menu, as a
+// display that cannot open is.  Compiled only when a display is left out.
+#include "platform/display_backends.h"
+
+namespace platform {
+
+#if !FIR_WINDOW_DISPLAY
+std::unique_ptr<Display> make_window_display(const Environment&, const WindowOptions&, std::string& why)
+{
+    why = "cannot open a window: this fir was built without window support";
+    return nullptr;
+}
+
+bool read_window(Display&, std::vector<std::uint32_t>&, int&, int&)
+{
+    return false;
+}
+
+bool window_geometry(Display&, int&, int&, int&, int&, std::uint32_t&)
+{
+    return false;
+}
+#endif
+
+#if !FIR_TERMINAL_DISPLAY
+const char* terminal_graphics_name(TerminalGraphics g)
+{
+    switch (g) {
+    case TerminalGraphics::symbols: return "terminal (symbols)";
+    case TerminalGraphics::sixel: return "terminal (sixel)";
+    case TerminalGraphics::kitty: return "terminal (kitty)";
+    case TerminalGraphics::iterm2: return "terminal (iTerm2)";
+    case TerminalGraphics::none: break;
+    }
+    return "none";
+}
+
+// Nothing can be shown in the terminal, whatever it is.
+TerminalGraphics terminal_graphics(const Environment&)
+{
+    return TerminalGraphics::none;
+}
+
+std::unique_ptr<Display> make_terminal_display(const Environment&, const TerminalOptions&, std::string& why)
+{
+    why = "cannot show plots in the terminal: this fir was built without terminal support";
+    return nullptr;
+}
+#endif
+
+}  // namespace platform
