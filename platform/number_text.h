@@ -1,7 +1,9 @@
-// number_text: numbers as the saved files write them.  A float or a double becomes the shortest
-// text that reads back to the very same value, bit for bit (whether read as a float, or as a
-// double and then rounded to a float); plain decimal is the same with a decimal point and
-// never an exponent.  Values that are not finite are written inf, -inf and nan.
+// number_text: numbers as the saved files write them.  A float becomes the shortest text that
+// reads back to the very same float, bit for bit, whether read as a float or as a double and
+// then rounded to a float (as numpy does); where the shortest text would not survive the
+// second way (two floats of all), nine significant digits.  A double becomes the shortest text
+// that reads back to the same double.  Plain decimal is the float's form with a decimal point
+// and never an exponent.  Values that are not finite are written inf, -inf and nan.
 #pragma once
 
 #include <cstddef>

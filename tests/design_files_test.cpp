@@ -459,6 +459,10 @@ TEST(NumberText, ShortestAndPlainFormsOfKnownValues)
         {2.782753e-08f, "2.782753e-08", "0.00000002782753"},
         {-123456.79f, "-123456.79", "-123456.79"},
         {16777216.0f, "16777216", "16777216.0"},
+        // the shortest form, 7.038531e-26, read as a double lands on the midpoint to the next
+        // float up and rounds to that: nine digits instead
+        {fir_test::from_bits(0x15ae43fd), "7.03853069e-26", "0.0000000000000000000000000703853069"},
+        {fir_test::from_bits(0x95ae43fd), "-7.03853069e-26", "-0.0000000000000000000000000703853069"},
         {INFINITY, "inf", "inf"},
         {-INFINITY, "-inf", "-inf"},
         {NAN, "nan", "nan"},
