@@ -24,11 +24,13 @@
 
 #include "platform/display_backends.h"
 #include "platform/downscale.h"
+#include "platform/kitty_graphics.h"
 #include "platform/messages.h"
 #include "platform/png_writer.h"
 #include "platform/refresh_clock.h"
 #include "platform/restorer.h"
 #include "platform/sixel.h"
+#include "platform/terminal_layout.h"
 #include "platform/terminal_traits.h"
 
 namespace platform {
@@ -41,63 +43,6 @@ const char redo_sequence[] = "\x1b[?1049h\x1b[?25l";
 const char restore_sequence[] = "\x1b[0m\x1b[?1049l\x1b[?25h";
 // kitty keeps images in memory until told to drop them
 const char kitty_restore_sequence[] = "\x1b_Ga=d,d=A,q=2\x1b\\\x1b[0m\x1b[?1049l\x1b[?25h";
-// The id of the plot's picture in kitty; a new transmission under it replaces the old one.
-const char kitty_image[] = "i=4711,p=1";
-
-// The canvas's place on the terminal: `columns` x `rows` cells showing a picture of
-// `width` x `height` pixels (or samples), the scaled canvas.
-struct Layout {
-    int columns = 0, rows = 0;
-    int width = 0, height = 0;  // the picture: symbols, 2 x 4 samples a cell
-    bool operator==(const Layout& o) const
-    {
-        return columns == o.columns && rows == o.rows && width == o.width && height == o.height;
-    }
-    bool operator!=(const Layout& o) const { return !(*this == o); }
-};
-
-// The smallest picture, in samples, that keeps the plot's lines apart (the closest two are 18
-// canvas pixels apart); a smaller terminal cuts it at its edge.
-constexpr int min_width = 80, min_height = 60;
-
-// Symbols: 2 x 4 samples a cell, the grid of the braille dots and of the half and quarter
-// blocks, so every sample can show in some symbol.  The cells' real shape (`cell_w` x `cell_h`
-// pixels) gives the number of columns that keeps the 4:3 shape.  The last row is used too:
-// symbol output leaves the cursor on it without scrolling.
-Layout symbol_layout(int columns, int rows, int cell_w, int cell_h)
-{
-    Layout l;
-    l.rows = rows;
-    l.columns = static_cast<int>((4L * l.rows * cell_h + 3L * cell_w / 2) / (3L * cell_w));
-    if (l.columns > columns) {
-        l.columns = columns;
-        l.rows = static_cast<int>((3L * l.columns * cell_w + 2L * cell_h) / (4L * cell_h));
-    }
-    if (l.columns < min_width / 2) l.columns = min_width / 2;
-    if (l.rows < min_height / 4) l.rows = min_height / 4;
-    l.width = 2 * l.columns;
-    l.height = 4 * l.rows;
-    return l;
-}
-
-// Pixel pictures: an integer scale when the canvas fits at least once (sharp pixels), else the
-// largest 4:3 picture that fits.  One row is kept free below, as terminals move the cursor under
-// an image and would scroll it away from the last row.
-Layout pixel_layout(int columns, int rows, int cell_w, int cell_h)
-{
-    int avail_w = columns * cell_w;
-    int avail_h = (rows > 1 ? rows - 1 : 1) * cell_h;
-    int pw = avail_w;
-    if (pw * 3 > avail_h * 4) pw = avail_h * 4 / 3;
-    if (pw >= canvas_width) pw = pw / canvas_width * canvas_width;
-    if (pw < min_width) pw = min_width;
-    Layout l;
-    l.width = pw;
-    l.height = pw * 3 / 4;
-    l.columns = (l.width + cell_w - 1) / cell_w;
-    l.rows = (l.height + cell_h - 1) / cell_h;
-    return l;
-}
 
 // Samples as RGBA pixels for chafa, each sample a block of `bw` x `bh` pixels, at the top-left
 // of `out_w` x `out_h` pixels (the rest black): exactly the pixels chafa's canvas has, so that
@@ -117,14 +62,6 @@ void to_rgba(const std::vector<std::uint8_t>& samples, int width, int height, in
             out[2] = p.b;
         }
     }
-}
-
-std::string base64(const std::string& bytes)
-{
-    gchar* b = g_base64_encode(reinterpret_cast<const guchar*>(bytes.data()), bytes.size());
-    std::string s(b);
-    g_free(b);
-    return s;
 }
 
 class TerminalDisplay : public Display {
@@ -348,21 +285,7 @@ private:
             ok = encode_png(downscale(canvas, w, h).data(), w, h, png);
         }
         if (!ok) return;
-        std::string data = base64(png);
-        frame_.assign("\x1b[0m\x1b[H");
-        const std::size_t chunk = 4096;
-        for (std::size_t at = 0; at < data.size() || at == 0; at += chunk) {
-            bool last = at + chunk >= data.size();
-            frame_ += "\x1b_G";
-            if (at == 0)
-                frame_ += std::string("a=T,f=100,t=d,") + kitty_image + ",c=" + std::to_string(layout.columns) +
-                          ",r=" + std::to_string(layout.rows) + ",C=1,q=2,";
-            frame_ += last ? "m=0;" : "m=1;";
-            frame_.append(data, at, chunk);
-            frame_ += "\x1b\\";
-            if (last) break;
-        }
-        write(frame_);
+        write("\x1b[0m\x1b[H" + kitty_transmit(png, layout.columns, layout.rows));
         kitty_layout_ = layout;
         kitty_sent_ = true;
         kitty_sent_full_ = kitty_full_size(layout, cell_w, cell_h);
@@ -378,8 +301,7 @@ private:
             draw(canvas);
             return;
         }
-        write(std::string("\x1b[H\x1b_Ga=p,") + kitty_image + ",c=" + std::to_string(layout.columns) +
-              ",r=" + std::to_string(layout.rows) + ",C=1,q=2\x1b\\");
+        write("\x1b[H" + kitty_place(layout.columns, layout.rows));
         kitty_layout_ = layout;
     }
 
