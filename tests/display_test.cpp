@@ -101,7 +101,6 @@ protected:
     {
         platform::WindowOptions options;
         options.drivers = {"dummy"};
-        options.software = true;
         options.scale = 2;
         std::string why;
         display = platform::make_window_display(platform::Environment{}, options, why);
