@@ -88,9 +88,13 @@ bool open_video(const std::string& driver, const Environment& env, std::string& 
         // SDL opens the X input method for text entry, which in a UTF-8 locale reads the whole
         // Compose table (some 12 ms); the window takes key presses only, so it is opened in
         // the C locale, without an input method server.
-        TemporaryVariables c_locale;
+        TemporaryVariables c_locale;  // the process's own environment, for SDL and Xlib alone
         c_locale.set("LC_ALL", "C");
         c_locale.set("XMODIFIERS", "@im=none");
+        // Without a session bus libdbus would start one through the X server (dbus-launch), and
+        // leave it running; SDL uses the bus for what the window does not need (screensaver,
+        // input methods).
+        if (!env.get_set("DBUS_SESSION_BUS_ADDRESS")) c_locale.set("DBUS_SESSION_BUS_ADDRESS", "disabled:");
         failed = SDL_Init(SDL_INIT_VIDEO);
     }
     if (!failed) {
@@ -286,6 +290,8 @@ private:
     {
         if (window_) SDL_DestroyWindow(window_);
         window_ = nullptr;
+        surface_ = nullptr;
+        painted_.clear();
     }
 
     // After SDL has talked to the server: when the connection has been lost, the window is
@@ -313,12 +319,23 @@ private:
         return scale < 1 ? 1 : scale;
     }
 
-    // Paints the canvas into the window surface and hands it to the server.
+    // Paints what has changed of the canvas into the window surface and hands that part to the
+    // server.  A plot changes a few rows between two refreshes; copying only those keeps a
+    // refresh well under a millisecond, where the whole surface (at scale 2, 4.9 MB) takes
+    // some.
     void draw(const Canvas& canvas)
     {
         SDL_Surface* s = window_ ? SDL_GetWindowSurface(window_) : nullptr;
-        if (s) paint(canvas, s);
-        if (s) SDL_UpdateWindowSurface(window_);
+        if (s) {
+            if (s != surface_ || s->w != surface_w_ || s->h != surface_h_) {
+                surface_ = s;
+                surface_w_ = s->w;
+                surface_h_ = s->h;
+                painted_.clear();  // a new surface: paint it all
+            }
+            SDL_Rect changed;
+            if (paint(canvas, s, changed)) SDL_UpdateWindowSurfaceRects(window_, &changed, 1);
+        }
         clock_.refreshed();
         check_lost();
     }
@@ -326,27 +343,37 @@ private:
     // The surface again, as painted (the server has lost what the window showed).
     void present()
     {
-        if (SDL_UpdateWindowSurface(window_) != 0 && canvas_) draw(*canvas_);  // resized: paint anew
+        if (SDL_UpdateWindowSurface(window_) != 0 && canvas_) {  // resized: paint anew
+            painted_.clear();
+            draw(*canvas_);
+        }
         check_lost();
     }
 
-    // The canvas at the largest whole scale that fits the surface, centred on black.  Pixels
-    // are copied, never blended: every pixel of the window is one of the 16 colours.
-    void paint(const Canvas& canvas, SDL_Surface* s)
+    // The canvas at the largest whole scale that fits the surface, centred on black: all of it
+    // on a new surface, else the rows that differ from what was painted last.  Pixels are
+    // copied, never blended: every pixel of the window is one of the 16 colours.  Returns false
+    // when nothing changed, else sets `changed` to the part of the surface painted.
+    bool paint(const Canvas& canvas, SDL_Surface* s, SDL_Rect& changed)
     {
         int scale = std::max(1, std::min(s->w / canvas_width, s->h / canvas_height));
         int pw = canvas_width * scale, ph = canvas_height * scale;
         int ox = (s->w - pw) / 2, oy = (s->h - ph) / 2;  // negative in a window smaller than the canvas
-        if (ox > 0 || oy > 0) {
-            Uint32 black = SDL_MapRGB(s->format, 0, 0, 0);
-            SDL_Rect borders[4] = {{0, 0, s->w, std::max(oy, 0)},
-                                   {0, oy + ph, s->w, s->h - oy - ph},
-                                   {0, std::max(oy, 0), std::max(ox, 0), std::min(ph, s->h)},
-                                   {ox + pw, std::max(oy, 0), s->w - ox - pw, std::min(ph, s->h)}};
-            for (const SDL_Rect& r : borders)
-                if (r.w > 0 && r.h > 0) SDL_FillRect(s, &r, black);
+        const std::size_t size = static_cast<std::size_t>(canvas_width) * canvas_height;
+        bool all = painted_.size() != size;
+        if (all) {
+            painted_.assign(size, 0);
+            if (ox > 0 || oy > 0) {
+                Uint32 black = SDL_MapRGB(s->format, 0, 0, 0);
+                SDL_Rect borders[4] = {{0, 0, s->w, std::max(oy, 0)},
+                                       {0, oy + ph, s->w, s->h - oy - ph},
+                                       {0, std::max(oy, 0), std::max(ox, 0), std::min(ph, s->h)},
+                                       {ox + pw, std::max(oy, 0), s->w - ox - pw, std::min(ph, s->h)}};
+                for (const SDL_Rect& r : borders)
+                    if (r.w > 0 && r.h > 0) SDL_FillRect(s, &r, black);
+            }
         }
-        if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return;
+        if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return false;
         // 32-bit surfaces (X11's, the dummy driver's) take the mapped colours directly; any
         // other goes through SDL's conversion a row at a time.
         bool direct = s->format->BytesPerPixel == 4;
@@ -358,12 +385,17 @@ private:
         int x0 = std::max(ox, 0), x1 = std::min(ox + pw, s->w);  // the columns shown
         row_.resize(static_cast<std::size_t>(std::max(x1 - x0, 0)));
         auto* pixels = static_cast<std::uint8_t*>(s->pixels);
+        int top = s->h, bottom = 0;  // the surface rows painted
         for (int cy = 0; cy < canvas_height && x1 > x0; cy++) {
+            const std::uint8_t* src = canvas.data() + static_cast<std::size_t>(cy) * canvas_width;
+            std::uint8_t* was = painted_.data() + static_cast<std::size_t>(cy) * canvas_width;
+            if (!all && std::memcmp(src, was, canvas_width) == 0) continue;
+            std::memcpy(was, src, canvas_width);
             int y0 = std::max(oy + cy * scale, 0), y1 = std::min(oy + (cy + 1) * scale, s->h);
             if (y0 >= y1) continue;
-            const std::uint8_t* src = canvas.data() + static_cast<std::size_t>(cy) * canvas_width;
             for (int dx = x0; dx < x1; dx++) row_[dx - x0] = colour[src[(dx - ox) / scale] & 15];
-            std::uint8_t* first = pixels + static_cast<std::size_t>(y0) * s->pitch + static_cast<std::size_t>(x0) * s->format->BytesPerPixel;
+            std::uint8_t* first = pixels + static_cast<std::size_t>(y0) * s->pitch +
+                                  static_cast<std::size_t>(x0) * s->format->BytesPerPixel;
             if (direct)
                 std::memcpy(first, row_.data(), row_.size() * 4);
             else
@@ -372,8 +404,16 @@ private:
             for (int y = y0 + 1; y < y1; y++)
                 std::memcpy(first + static_cast<std::size_t>(y - y0) * s->pitch, first,
                             static_cast<std::size_t>(x1 - x0) * s->format->BytesPerPixel);
+            top = std::min(top, y0);
+            bottom = std::max(bottom, y1);
         }
         if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+        if (all) {
+            changed = {0, 0, s->w, s->h};
+            return true;
+        }
+        changed = {x0, top, x1 - x0, bottom - top};
+        return bottom > top;
     }
 
     // Returns true when a key wait has been ended by the window.
@@ -419,6 +459,7 @@ private:
             destroy_window();
             if (key_wait_) ended = true;
         } else if (resized && canvas_) {
+            painted_.clear();
             draw(*canvas_);
         } else if (exposed) {
             present();
@@ -443,6 +484,9 @@ private:
     unsigned long terminal_window_ = 0;  // WINDOWID: the terminal's own X window
     unsigned long focus_before_ = 0;     // what had the focus before the window took it
     std::vector<std::uint32_t> row_;
+    std::vector<std::uint8_t> painted_;  // the canvas as last painted on the surface; empty: nothing
+    SDL_Surface* surface_ = nullptr;     // the surface it was painted on, and its size
+    int surface_w_ = 0, surface_h_ = 0;
     std::unique_ptr<Display> fallback_;  // what shows the plots once no window can
     bool fallback_shows_ = false;        // it does, from the plot after it was made
 };

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "support/dialogue_texts.h"
+#include "support/fake_display_server.h"
 #include "support/pty_session.h"
 #include "support/transcript.h"
 #include "support/x11_client.h"
@@ -330,6 +331,42 @@ INSTANTIATE_TEST_SUITE_P(Table, FaultsWindow,
                                            WindowCase{"destroyed_by_another_client", WindowAction::destroyed},
                                            WindowCase{"display_server_gone", WindowAction::server_gone}),
                          [](const ::testing::TestParamInfo<WindowCase>& i) { return std::string(i.param.name); });
+
+// ---- a display server that accepts the connection and never answers ----
+
+// A stopped or frozen X server (or a stuck forwarding) is given up after a bounded wait: a
+// forced window then ends the program with status 2 and the reason, before the menu; `auto`
+// goes on to the menu without a window.
+TEST(FaultsDisplayServer, AServerThatNeverAnswersIsGivenUpAfterABoundedWait)
+{
+    FakeDisplayServer silent(FakeDisplayServer::Where::x_abstract, std::nullopt);
+    ASSERT_TRUE(silent.ok()) << "no free display number";
+    {
+        PtySession s({kFir, "--display=window"}, {{"DISPLAY", silent.name()}, kNoLeakCheck});
+        auto status = s.wait_exit(10000);
+        ASSERT_TRUE(status.has_value()) << "still waiting for the server: " << s.screen();
+        EXPECT_EQ(*status, 2);
+        EXPECT_EQ((s.row_full(1) + s.row_full(2)).rfind("fir: cannot open a window: the X display " + silent.name() +
+                                                        " does not answer (no reply within 1 s)", 0),
+                  0u)
+            << s.screen();
+        EXPECT_TRUE(canonical(s));
+    }
+    {
+        PtySession s({kFir}, {{"DISPLAY", silent.name()}, kNoLeakCheck});
+        ASSERT_TRUE(s.wait_for_row(24, kMenuPrompt, 10000)) << "no menu: " << s.screen();
+        // the plots go to the terminal
+        to_parameter_key(s);
+        to_plot_key_in_terminal(s);
+        s.send("k");
+        ASSERT_TRUE(s.wait_for_row(24, kMenuPrompt, 10000)) << s.screen();
+        s.send("0\r");
+        auto status = s.wait_exit(5000);
+        ASSERT_TRUE(status.has_value());
+        EXPECT_EQ(*status, 0);
+        expect_terminal_restored(s);
+    }
+}
 
 // ---- forced displays that cannot open, on a terminal ----
 
