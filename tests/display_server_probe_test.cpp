@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <X11/Xauth.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -142,6 +145,37 @@ TEST(ProbeBoth, ASilentXServerLeavesWaylandToAnswer)
     EXPECT_FALSE(found.x11);
     EXPECT_TRUE(found.wayland);
     EXPECT_EQ(found.why, "");
+}
+
+// A real compositor (Weston, headless, when it is installed) answers the probe's sync request.
+TEST(ProbeWayland, WestonAnswers)
+{
+    if (access("/usr/bin/weston", X_OK) != 0) GTEST_SKIP() << "Weston is not installed";
+    char tmpl[] = "/tmp/fir-weston-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    std::string dir = tmpl, socket = "wayland-fir-test";
+    pid_t weston = fork();
+    ASSERT_GE(weston, 0);
+    if (weston == 0) {
+        setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
+        int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        dup2(null, 2);
+        execl("/usr/bin/weston", "weston", "--backend=headless-backend.so", ("--socket=" + socket).c_str(),
+              "--idle-time=0", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    platform::Environment env =
+        platform::make_environment({{"WAYLAND_DISPLAY", socket}, {"XDG_RUNTIME_DIR", dir}}, false);
+    platform::DisplayServers found;
+    for (int i = 0; i < 100 && !found.wayland; i++) {  // Weston takes a moment to listen
+        found = platform::probe_display_servers(env, 1000);
+        if (!found.wayland) usleep(100 * 1000);
+    }
+    kill(weston, SIGTERM);
+    waitpid(weston, nullptr, 0);
+    std::system(("rm -rf '" + dir + "'").c_str());
+    EXPECT_TRUE(found.wayland) << found.why;
 }
 
 // The connection setup carries the user's cookie for the display, from XAUTHORITY, as Xlib

@@ -52,8 +52,12 @@ FakeDisplayServer::FakeDisplayServer(Where where, std::optional<std::string> rep
             name_ = ":" + std::to_string(n);
             break;
         case Where::x_socket_file:
+            // The abstract name is taken too, without listening, so that a client trying it
+            // first is refused and goes on to the file, whatever else runs beside the test.
             mkdir("/tmp/.X11-unix", 01777);
-            bound = stat(x_path.c_str(), &st) != 0 && bind_unix(fd, x_path, false);
+            if (claim_ >= 0) close(claim_);
+            claim_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            bound = bind_unix(claim_, x_path, true) && stat(x_path.c_str(), &st) != 0 && bind_unix(fd, x_path, false);
             if (bound) path_ = x_path;
             name_ = ":" + std::to_string(n);
             break;
@@ -115,7 +119,7 @@ FakeDisplayServer::~FakeDisplayServer()
         (void)ignored;
         thread_.join();
     }
-    for (int fd : {fd_, stop_[0], stop_[1]})
+    for (int fd : {fd_, stop_[0], stop_[1], claim_})
         if (fd >= 0) close(fd);
     if (!path_.empty()) unlink(path_.c_str());
 }

@@ -44,6 +44,7 @@ private:
     void serve();
 
     int fd_ = -1;
+    int claim_ = -1;  // the abstract name of a socket file's display
     int stop_[2] = {-1, -1};
     std::string name_, path_;
     int number_ = 0;
