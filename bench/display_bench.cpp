@@ -6,12 +6,13 @@
 // - One length-200 plot in a window: the peak resident set and the threads the process starts.
 // - Key to picture, length 200: from the key that starts the design (typed on a pseudo-terminal)
 //   to the complete plot on the display, for the window (its first plot, SDL's start included,
-//   and a later one) and the terminal (symbols, sixel, kitty).  The end is the moment the
-//   program, having shown the complete plot, starts the plot's key wait: its terminal goes to
-//   raw mode.  By then the window's last frame has been handed to the X server and synced (and
-//   it is read back after each run and compared with the canvas), and the terminal's last frame
-//   has been written to the terminal.  `ratio` is the mean time over the bare arithmetic of the
-//   plot's cosines, measured in the same run.
+//   and a later one) and the terminal (symbols, sixel, kitty), and with no display at all (what
+//   the plot and the console alone cost, through the same measurement).  The end is the moment
+//   the program, having shown the complete plot, starts the plot's key wait: its terminal goes
+//   to raw mode.  By then the window's last frame has been handed to the X server and synced
+//   (and it is read back after each run and compared with the canvas), and the terminal's last
+//   frame has been written to the terminal.  `ratio` is the mean time over the bare arithmetic
+//   of the plot's cosines, measured in the same run.
 //
 // The Xvfb runs with -noreset: a desktop's server always has other clients (the window manager),
 // and one that resets when its last client leaves spends some 30 ms doing so before the next
@@ -347,7 +348,7 @@ public:
         send("k");
         bool left_raw = false;
         while (seconds_since(start) < 10) {
-            drain(0);
+            drain(1);  // at most a millisecond late, and no core taken from the program
             bool r = raw();
             if (!r) left_raw = true;
             if (left_raw && r) return seconds_since(start);
@@ -472,6 +473,12 @@ void window_later_plot(benchmark::State& state)
     key_to_picture(state, {{"DISPLAY", Xvfb::name()}, {"WAYLAND_DISPLAY", ""}, {"LSAN_OPTIONS", "detect_leaks=0"}},
                    {"--display=window"}, 2, true);
 }
+// The same plot with no display at all: what the console and the plot alone cost, through the
+// same measurement.
+void no_display(benchmark::State& state)
+{
+    key_to_picture(state, {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}}, {"--display=none"}, 1, false);
+}
 void terminal(benchmark::State& state, const char* term)
 {
     key_to_picture(state, {{"TERM", term}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}}, {"--display=terminal"}, 1,
@@ -484,6 +491,7 @@ BENCHMARK(startup_with_display_server)->UseManualTime()->Unit(benchmark::kMillis
 BENCHMARK(startup_without_display_server)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(startup_server_never_answers)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(window_plot_memory)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(no_display)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(window_first_plot)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(window_later_plot)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK_CAPTURE(terminal, symbols, "xterm-256color")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
