@@ -475,9 +475,9 @@ void window_later_plot(benchmark::State& state)
 }
 // The same plot with no display at all: what the console and the plot alone cost, through the
 // same measurement.
-void no_display(benchmark::State& state)
+void no_display(benchmark::State& state, int plots)
 {
-    key_to_picture(state, {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}}, {"--display=none"}, 1, false);
+    key_to_picture(state, {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}}, {"--display=none"}, plots, false);
 }
 void terminal(benchmark::State& state, const char* term)
 {
@@ -491,7 +491,8 @@ BENCHMARK(startup_with_display_server)->UseManualTime()->Unit(benchmark::kMillis
 BENCHMARK(startup_without_display_server)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(startup_server_never_answers)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(window_plot_memory)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(no_display)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK_CAPTURE(no_display, first_plot, 1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK_CAPTURE(no_display, later_plot, 2)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(window_first_plot)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(window_later_plot)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK_CAPTURE(terminal, symbols, "xterm-256color")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);

@@ -1,197 +1,26 @@
 // display_server_probe: the X11 and Wayland servers asked, at once, whether they answer (see
-// display_server_probe.h).  Each is a short conversation over a non-blocking socket: connect
-// (trying the server's addresses in the order its client library does), send one request, read
-// the start of the reply; one poll() loop runs both until they are done or the time is up.
+// display_server_probe.h): two socket conversations, whose addresses are tried in the order
+// each server's client library tries them.
 #include "platform/display_server_probe.h"
 
 #include <X11/X.h>
 #include <X11/Xauth.h>
 #include <arpa/inet.h>
-#include <fcntl.h>
-#include <netdb.h>
 #include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <cctype>
-#include <cerrno>
-#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
 
+#include "platform/socket_conversation.h"
+
 namespace platform {
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-struct Address {
-    sockaddr_storage storage{};
-    socklen_t length = 0;
-};
-
-Address unix_address(const std::string& path, bool abstract)
-{
-    Address a;
-    sockaddr_un un{};
-    un.sun_family = AF_UNIX;
-    std::size_t n = std::min(path.size(), sizeof un.sun_path - 2);
-    std::memcpy(un.sun_path + (abstract ? 1 : 0), path.data(), n);  // abstract: a leading NUL
-    a.length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + n + (abstract ? 1 : 0));
-    std::memcpy(&a.storage, &un, sizeof un);
-    return a;
-}
-
-// TCP addresses of `host`; the resolver's own time limits apply to a name.
-void add_tcp_addresses(const std::string& host, int port, std::vector<Address>& to)
-{
-    addrinfo hints{};
-    hints.ai_socktype = SOCK_STREAM;
-    hints.ai_flags = AI_NUMERICSERV | AI_ADDRCONFIG;
-    addrinfo* found = nullptr;
-    if (getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found) != 0) return;
-    for (addrinfo* i = found; i; i = i->ai_next) {
-        Address a;
-        std::memcpy(&a.storage, i->ai_addr, i->ai_addrlen);
-        a.length = i->ai_addrlen;
-        to.push_back(a);
-    }
-    freeaddrinfo(found);
-}
-
-// One server: where it may listen, in order, and what is said to it.
-class Conversation {
-public:
-    explicit Conversation(std::string name) : name_(std::move(name)) {}
-    virtual ~Conversation() { hang_up(); }
-
-    std::vector<Address> addresses;
-    int fd = -1;
-    bool done = false;
-    bool answered = false;
-    std::string why;  // when not answered
-
-    const std::string& name() const { return name_; }
-    bool connecting() const { return connecting_; }
-    bool sending() const { return sent_ < request_.size(); }
-
-    // Connects to the next address that takes a connection (or starts to: TCP).
-    void connect_next()
-    {
-        hang_up();
-        while (next_ < addresses.size()) {
-            const Address& a = addresses[next_++];
-            fd = socket(a.storage.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-            if (fd < 0) {
-                error_ = errno;
-                continue;
-            }
-            if (connect(fd, reinterpret_cast<const sockaddr*>(&a.storage), a.length) == 0) {
-                connected();
-                return;
-            }
-            if (errno == EINPROGRESS || errno == EAGAIN) {
-                connecting_ = true;
-                return;
-            }
-            error_ = errno;
-            hang_up();
-        }
-        finish(false, "does not answer (" + std::string(std::strerror(error_ ? error_ : ECONNREFUSED)) + ")");
-    }
-
-    // The socket is ready for what it waits for.
-    void ready(short revents)
-    {
-        if (connecting_) {
-            int err = 0;
-            socklen_t len = sizeof err;
-            if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) != 0) err = errno;
-            connecting_ = false;
-            if (err) {
-                error_ = err;
-                connect_next();
-            } else {
-                connected();
-            }
-            return;
-        }
-        if (sending()) {
-            ssize_t n = send(fd, request_.data() + sent_, request_.size() - sent_, MSG_NOSIGNAL);
-            if (n > 0) sent_ += static_cast<std::size_t>(n);
-            if (n < 0 && errno != EAGAIN && errno != EINTR) lost(errno);
-            return;
-        }
-        if (revents & (POLLIN | POLLHUP | POLLERR)) {
-            char buf[512];
-            ssize_t n = recv(fd, buf, sizeof buf, 0);
-            if (n > 0) {
-                reply_.append(buf, static_cast<std::size_t>(n));
-                if (reply_complete(reply_)) conclude(reply_);
-            } else if (n == 0) {
-                lost(ECONNRESET);
-            } else if (errno != EAGAIN && errno != EINTR) {
-                lost(errno);
-            }
-        }
-    }
-
-    void time_is_up(int timeout_ms)
-    {
-        std::string bound = timeout_ms % 1000 == 0 ? std::to_string(timeout_ms / 1000) + " s"
-                                                   : std::to_string(timeout_ms) + " ms";
-        finish(false, std::string("does not answer (no ") + (connecting_ ? "connection" : "reply") + " within " +
-                          bound + ")");
-    }
-
-protected:
-    // The request for the server at the other end of `fd`.
-    virtual std::string request_for(int fd) = 0;
-    // Whether `reply` holds enough to conclude.
-    virtual bool reply_complete(const std::string& reply) = 0;
-    // Sets the outcome from a complete reply.
-    virtual void conclude(const std::string& reply) = 0;
-
-    void finish(bool ok, const std::string& what)
-    {
-        hang_up();
-        done = true;
-        answered = ok;
-        why = ok ? "" : name_ + " " + what;
-    }
-
-private:
-    void connected()
-    {
-        connecting_ = false;
-        request_ = request_for(fd);
-        sent_ = 0;
-        reply_.clear();
-    }
-    void lost(int err)
-    {
-        finish(false, "does not answer (" + std::string(std::strerror(err)) + ")");
-    }
-    void hang_up()
-    {
-        if (fd >= 0) ::close(fd);
-        fd = -1;
-        connecting_ = false;
-    }
-
-    std::string name_;
-    std::size_t next_ = 0;
-    int error_ = 0;
-    bool connecting_ = false;
-    std::string request_;
-    std::size_t sent_ = 0;
-    std::string reply_;
-};
 
 void put16(std::string& s, unsigned v)
 {
@@ -414,41 +243,15 @@ DisplayServers probe_display_servers(const Environment& env, int timeout_ms)
     std::unique_ptr<Conversation> wc = wayland ? wayland_conversation(wayland, env, wayland_why) : nullptr;
     std::vector<Conversation*> all;
     for (Conversation* c : {xc.get(), wc.get()})
-        if (c) {
-            c->connect_next();
-            all.push_back(c);
-        }
-
-    auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
-    for (;;) {
-        std::vector<pollfd> fds;
-        std::vector<Conversation*> owners;
-        for (Conversation* c : all) {
-            if (c->done) continue;
-            fds.push_back({c->fd, static_cast<short>(c->connecting() || c->sending() ? POLLOUT : POLLIN), 0});
-            owners.push_back(c);
-        }
-        if (fds.empty()) break;
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0) {
-            for (Conversation* c : owners) c->time_is_up(timeout_ms);
-            break;
-        }
-        int n = poll(fds.data(), fds.size(), static_cast<int>(left));
-        if (n < 0 && errno != EINTR) {
-            for (Conversation* c : owners) c->time_is_up(timeout_ms);
-            break;
-        }
-        for (std::size_t i = 0; n > 0 && i < fds.size(); i++)
-            if (fds[i].revents) owners[i]->ready(fds[i].revents);
-    }
+        if (c) all.push_back(c);
+    converse(all, timeout_ms);
     if (xc) {
-        result.x11 = xc->answered;
-        x_why = xc->why;
+        result.x11 = xc->answered();
+        x_why = xc->why();
     }
     if (wc) {
-        result.wayland = wc->answered;
-        wayland_why = wc->why;
+        result.wayland = wc->answered();
+        wayland_why = wc->why();
     }
     if (!result.x11 && !result.wayland) {
         add_reason(result.why, x_why);

@@ -15,105 +15,26 @@
 // dialogue without a click.
 #include <SDL.h>
 
-#include <algorithm>
-#include <array>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/design_title.h"
 #include "platform/display_backends.h"
 #include "platform/display_server_probe.h"
 #include "platform/messages.h"
 #include "platform/refresh_clock.h"
+#include "platform/sdl_video.h"
+#include "platform/surface_painter.h"
 #include "platform/x11_errors.h"
 #include "platform/x11_window.h"
 
 namespace platform {
 
 namespace {
-
-// Sets environment variables for as long as it lives, then puts them back.
-class TemporaryVariables {
-public:
-    void set(const char* name, const char* value)
-    {
-        const char* old = std::getenv(name);
-        saved_.push_back({name, old != nullptr, old ? old : ""});
-        setenv(name, value, 1);
-    }
-    ~TemporaryVariables()
-    {
-        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-            if (it->had)
-                setenv(it->name.c_str(), it->value.c_str(), 1);
-            else
-                unsetenv(it->name.c_str());
-        }
-    }
-
-private:
-    struct Saved {
-        std::string name;
-        bool had;
-        std::string value;
-    };
-    std::vector<Saved> saved_;
-};
-
-// Opens SDL's video with `driver` (overriding SDL_VIDEODRIVER from the environment, so that
-// only the drivers chosen here are ever tried).  Returns SDL's reason otherwise.
-bool open_video(const std::string& driver, const Environment& env, std::string& why)
-{
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // the program handles its own signals
-    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-    SDL_SetHint(SDL_HINT_APP_NAME, "fir");
-    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, driver.c_str(), SDL_HINT_OVERRIDE);
-    // X11 has a window framebuffer of its own (shared memory with the server); without this SDL
-    // may put a renderer, and with it OpenGL, behind the window surface.  SDL2's Wayland driver
-    // has none and needs its renderer.
-    if (driver == "wayland")
-        SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
-    else
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    // Before SDL opens the display: SDL keeps the handler it finds as the one to hand errors on
-    // to, and puts it back when it quits, so these stay in force to the end of the program.
-    if (driver == "x11") install_x11_error_handlers(env.get("DISPLAY"));
-    int failed;
-    {
-        // SDL opens the X input method for text entry, which in a UTF-8 locale reads the whole
-        // Compose table (some 12 ms); the window takes key presses only, so it is opened in
-        // the C locale, without an input method server.
-        TemporaryVariables c_locale;  // the process's own environment, for SDL and Xlib alone
-        c_locale.set("LC_ALL", "C");
-        c_locale.set("XMODIFIERS", "@im=none");
-        // Without a session bus libdbus would start one through the X server (dbus-launch), and
-        // leave it running; SDL uses the bus for what the window does not need (screensaver,
-        // input methods).
-        if (!env.get_set("DBUS_SESSION_BUS_ADDRESS")) c_locale.set("DBUS_SESSION_BUS_ADDRESS", "disabled:");
-        failed = SDL_Init(SDL_INIT_VIDEO);
-        // An X server whose last client leaves resets itself, and refuses connections for some
-        // 50 ms: the probe may have been its last client.  It answered the probe, so it is
-        // given a little time; one that has gone costs a second at most.
-        for (int tries = 0; failed && driver == "x11" && tries < 20; tries++) {
-            SDL_Quit();
-            SDL_Delay(50);
-            failed = SDL_Init(SDL_INIT_VIDEO);
-        }
-    }
-    if (!failed) {
-        SDL_StopTextInput();  // keys, not text: no input method between the key and the window
-        if (driver == "x11") SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);  // to see the window destroyed
-        return true;
-    }
-    why = SDL_GetError();
-    SDL_Quit();
-    return false;
-}
 
 bool is_modifier(SDL_Keycode k)
 {
@@ -125,25 +46,6 @@ bool is_modifier(SDL_Keycode k)
     default:
         return false;
     }
-}
-
-// The shortest decimal that reads back as `v`: a cutoff as the user typed it.
-std::string shortest(float v)
-{
-    char buf[32];
-    for (int digits = 1; digits <= 9; digits++) {
-        std::snprintf(buf, sizeof buf, "%.*g", digits, static_cast<double>(v));
-        if (std::strtof(buf, nullptr) == v) break;
-    }
-    return buf;
-}
-
-// "fir: low-pass, length 21, cutoff 1"; "fir: band-pass, length 31, cutoffs 0.8 and 1.6".
-std::string title_of(const Design& d)
-{
-    std::string t = std::string("fir: ") + d.kind + ", length " + std::to_string(d.n);
-    if (d.band) return t + ", cutoffs " + shortest(d.u) + " and " + shortest(d.l);
-    return t + ", cutoff " + shortest(d.u);
 }
 
 class WindowDisplay : public Display {
@@ -176,8 +78,7 @@ public:
     void plot_complete(const Plot& plot) override
     {
         if (fallback_shows_) return fallback_->plot_complete(plot);
-        title_ = title_of(plot.design);
-        if (window_) SDL_SetWindowTitle(window_, title_.c_str());
+        if (window_) SDL_SetWindowTitle(window_, design_title(plot.design).c_str());
         show(*plot.canvas);
     }
     void show(const Canvas& canvas) override
@@ -271,7 +172,7 @@ private:
             std::string reasons;
             for (const std::string& d : drivers_) {
                 std::string failure;
-                if (open_video(d, env_, failure)) {
+                if (open_sdl_video(d, env_, failure)) {
                     video_open_ = true;
                     driver_ = d;
                     break;
@@ -298,8 +199,7 @@ private:
     {
         if (window_) SDL_DestroyWindow(window_);
         window_ = nullptr;
-        surface_ = nullptr;
-        painted_.clear();
+        painter_.forget();
     }
 
     // After SDL has talked to the server: when the connection has been lost, the window is
@@ -335,14 +235,8 @@ private:
     {
         SDL_Surface* s = window_ ? SDL_GetWindowSurface(window_) : nullptr;
         if (s) {
-            if (s != surface_ || s->w != surface_w_ || s->h != surface_h_) {
-                surface_ = s;
-                surface_w_ = s->w;
-                surface_h_ = s->h;
-                painted_.clear();  // a new surface: paint it all
-            }
             SDL_Rect changed;
-            if (paint(canvas, s, changed)) SDL_UpdateWindowSurfaceRects(window_, &changed, 1);
+            if (painter_.paint(canvas, s, changed)) SDL_UpdateWindowSurfaceRects(window_, &changed, 1);
         }
         clock_.refreshed();
         check_lost();
@@ -352,76 +246,10 @@ private:
     void present()
     {
         if (SDL_UpdateWindowSurface(window_) != 0 && canvas_) {  // resized: paint anew
-            painted_.clear();
+            painter_.forget();
             draw(*canvas_);
         }
         check_lost();
-    }
-
-    // The canvas at the largest whole scale that fits the surface, centred on black: all of it
-    // on a new surface, else the rows that differ from what was painted last.  Pixels are
-    // copied, never blended: every pixel of the window is one of the 16 colours.  Returns false
-    // when nothing changed, else sets `changed` to the part of the surface painted.
-    bool paint(const Canvas& canvas, SDL_Surface* s, SDL_Rect& changed)
-    {
-        int scale = std::max(1, std::min(s->w / canvas_width, s->h / canvas_height));
-        int pw = canvas_width * scale, ph = canvas_height * scale;
-        int ox = (s->w - pw) / 2, oy = (s->h - ph) / 2;  // negative in a window smaller than the canvas
-        const std::size_t size = static_cast<std::size_t>(canvas_width) * canvas_height;
-        bool all = painted_.size() != size;
-        if (all) {
-            painted_.assign(size, 0);
-            if (ox > 0 || oy > 0) {
-                Uint32 black = SDL_MapRGB(s->format, 0, 0, 0);
-                SDL_Rect borders[4] = {{0, 0, s->w, std::max(oy, 0)},
-                                       {0, oy + ph, s->w, s->h - oy - ph},
-                                       {0, std::max(oy, 0), std::max(ox, 0), std::min(ph, s->h)},
-                                       {ox + pw, std::max(oy, 0), s->w - ox - pw, std::min(ph, s->h)}};
-                for (const SDL_Rect& r : borders)
-                    if (r.w > 0 && r.h > 0) SDL_FillRect(s, &r, black);
-            }
-        }
-        if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return false;
-        // 32-bit surfaces (X11's, the dummy driver's) take the mapped colours directly; any
-        // other goes through SDL's conversion a row at a time.
-        bool direct = s->format->BytesPerPixel == 4;
-        std::array<std::uint32_t, 16> colour;
-        for (int i = 0; i < 16; i++)
-            colour[i] = direct ? SDL_MapRGB(s->format, palette[i].r, palette[i].g, palette[i].b)
-                               : 0xFF000000u | static_cast<std::uint32_t>(palette[i].r) << 16 |
-                                     static_cast<std::uint32_t>(palette[i].g) << 8 | palette[i].b;
-        int x0 = std::max(ox, 0), x1 = std::min(ox + pw, s->w);  // the columns shown
-        row_.resize(static_cast<std::size_t>(std::max(x1 - x0, 0)));
-        auto* pixels = static_cast<std::uint8_t*>(s->pixels);
-        int top = s->h, bottom = 0;  // the surface rows painted
-        for (int cy = 0; cy < canvas_height && x1 > x0; cy++) {
-            const std::uint8_t* src = canvas.data() + static_cast<std::size_t>(cy) * canvas_width;
-            std::uint8_t* was = painted_.data() + static_cast<std::size_t>(cy) * canvas_width;
-            if (!all && std::memcmp(src, was, canvas_width) == 0) continue;
-            std::memcpy(was, src, canvas_width);
-            int y0 = std::max(oy + cy * scale, 0), y1 = std::min(oy + (cy + 1) * scale, s->h);
-            if (y0 >= y1) continue;
-            for (int dx = x0; dx < x1; dx++) row_[dx - x0] = colour[src[(dx - ox) / scale] & 15];
-            std::uint8_t* first = pixels + static_cast<std::size_t>(y0) * s->pitch +
-                                  static_cast<std::size_t>(x0) * s->format->BytesPerPixel;
-            if (direct)
-                std::memcpy(first, row_.data(), row_.size() * 4);
-            else
-                SDL_ConvertPixels(x1 - x0, 1, SDL_PIXELFORMAT_ARGB8888, row_.data(), (x1 - x0) * 4, s->format->format,
-                                  first, s->pitch);
-            for (int y = y0 + 1; y < y1; y++)
-                std::memcpy(first + static_cast<std::size_t>(y - y0) * s->pitch, first,
-                            static_cast<std::size_t>(x1 - x0) * s->format->BytesPerPixel);
-            top = std::min(top, y0);
-            bottom = std::max(bottom, y1);
-        }
-        if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
-        if (all) {
-            changed = {0, 0, s->w, s->h};
-            return true;
-        }
-        changed = {x0, top, x1 - x0, bottom - top};
-        return bottom > top;
     }
 
     // Returns true when a key wait has been ended by the window.
@@ -467,7 +295,7 @@ private:
             destroy_window();
             if (key_wait_) ended = true;
         } else if (resized && canvas_) {
-            painted_.clear();
+            painter_.forget();
             draw(*canvas_);
         } else if (exposed) {
             present();
@@ -486,15 +314,11 @@ private:
     bool key_wait_ = false;
     bool end_wait_ = false;  // the key wait is to end at the next pump (the server was lost)
     const Canvas* canvas_ = nullptr;
-    std::string title_;
     SDL_Window* window_ = nullptr;
     X11Window x11_;                      // the last window's, also after it is gone
     unsigned long terminal_window_ = 0;  // WINDOWID: the terminal's own X window
     unsigned long focus_before_ = 0;     // what had the focus before the window took it
-    std::vector<std::uint32_t> row_;
-    std::vector<std::uint8_t> painted_;  // the canvas as last painted on the surface; empty: nothing
-    SDL_Surface* surface_ = nullptr;     // the surface it was painted on, and its size
-    int surface_w_ = 0, surface_h_ = 0;
+    SurfacePainter painter_;
     std::unique_ptr<Display> fallback_;  // what shows the plots once no window can
     bool fallback_shows_ = false;        // it does, from the plot after it was made
 };
