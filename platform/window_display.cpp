@@ -228,9 +228,7 @@ private:
     }
 
     // Paints what has changed of the canvas into the window surface and hands that part to the
-    // server.  A plot changes a few rows between two refreshes; copying only those keeps a
-    // refresh well under a millisecond, where the whole surface (at scale 2, 4.9 MB) takes
-    // some.
+    // server.
     void draw(const Canvas& canvas)
     {
         SDL_Surface* s = window_ ? SDL_GetWindowSurface(window_) : nullptr;
