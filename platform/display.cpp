@@ -111,8 +111,12 @@ std::unique_ptr<Display> open_display(DisplayKind kind, const Environment& env, 
     }
     for (DisplayChoice choice : automatic_order(capabilities_of(env))) {
         std::string ignored;
-        if (std::unique_ptr<Display> d = open_choice(choice, env, ignored)) return d;
+        if (std::unique_ptr<Display> d = open_choice(choice, env, ignored)) {
+            if (choice != DisplayChoice::window) release_probe_connection();  // no window to come
+            return d;
+        }
     }
+    release_probe_connection();
     return make_none_display();
 }
 

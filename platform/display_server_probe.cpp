@@ -39,7 +39,10 @@ void pad4(std::string& s)
 // X11: the connection setup, answered by Success, Failed (with a reason) or Authenticate.
 class XConversation : public Conversation {
 public:
-    XConversation(const std::string& display, int number) : Conversation("the X display " + display), number_(number) {}
+    XConversation(const std::string& display, int number) : Conversation("the X display " + display), number_(number)
+    {
+        keep_open = true;  // see release_probe_connection()
+    }
 
 protected:
     std::string request_for(int fd) override
@@ -220,6 +223,8 @@ std::unique_ptr<Conversation> wayland_conversation(const std::string& display, c
     return c;
 }
 
+int held_connection = -1;  // see release_probe_connection()
+
 void add_reason(std::string& to, const std::string& why)
 {
     if (why.empty()) return;
@@ -245,6 +250,10 @@ DisplayServers probe_display_servers(const Environment& env, int timeout_ms)
     for (Conversation* c : {xc.get(), wc.get()})
         if (c) all.push_back(c);
     converse(all, timeout_ms);
+    if (xc && xc->answered()) {
+        release_probe_connection();
+        held_connection = xc->take_connection();
+    }
     if (xc) {
         result.x11 = xc->answered();
         x_why = xc->why();
@@ -258,6 +267,12 @@ DisplayServers probe_display_servers(const Environment& env, int timeout_ms)
         add_reason(result.why, wayland_why);
     }
     return result;
+}
+
+void release_probe_connection()
+{
+    if (held_connection >= 0) ::close(held_connection);
+    held_connection = -1;
 }
 
 const DisplayServers& display_servers(const Environment& env)

@@ -20,4 +20,10 @@ DisplayServers probe_display_servers(const Environment& env, int timeout_ms = di
 // set env.display_servers to describe a world).
 const DisplayServers& display_servers(const Environment& env);
 
+// An X server whose last client leaves resets itself, and for some 50 ms answers no one; the
+// probe may be its only client (a terminal that is not an X client, a fresh Xvfb).  So the
+// probe keeps its connection to an X server that answered until SDL has one of its own; this
+// closes it.  (The connection is idle: nothing is asked on it, nothing read.)
+void release_probe_connection();
+
 }  // namespace platform

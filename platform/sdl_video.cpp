@@ -71,14 +71,6 @@ bool open_sdl_video(const std::string& driver, const Environment& env, std::stri
         // input methods).
         if (!env.get_set("DBUS_SESSION_BUS_ADDRESS")) c_locale.set("DBUS_SESSION_BUS_ADDRESS", "disabled:");
         failed = SDL_Init(SDL_INIT_VIDEO);
-        // An X server whose last client leaves resets itself, and takes no one in for some
-        // 50 ms: the probe may have been its last client.  It answered the probe, so it is
-        // given a little time; one that has gone costs a second at most.
-        for (int tries = 0; failed && driver == "x11" && tries < 20; tries++) {
-            SDL_Quit();
-            SDL_Delay(50);
-            failed = SDL_Init(SDL_INIT_VIDEO);
-        }
     }
     if (!failed) {
         SDL_StopTextInput();  // keys, not text: no input method between the key and the window

@@ -50,9 +50,16 @@ Conversation::~Conversation()
     hang_up();
 }
 
+int Conversation::take_connection()
+{
+    int fd = done_ && answered_ ? fd_ : -1;
+    if (fd >= 0) fd_ = -1;
+    return fd;
+}
+
 void Conversation::finish(bool answered, const std::string& what)
 {
-    hang_up();
+    if (!(answered && keep_open)) hang_up();
     done_ = true;
     answered_ = answered;
     why_ = answered ? "" : name_ + " " + what;
@@ -156,7 +163,7 @@ void converse(const std::vector<Conversation*>& all, int timeout_ms)
         std::vector<pollfd> fds;
         std::vector<Conversation*> owners;
         for (Conversation* c : all) {
-            if (c->done_) continue;
+            if (c->done_) continue;  // (an open connection kept after an answer is not polled)
             fds.push_back({c->fd_, c->wanted(), 0});
             owners.push_back(c);
         }

@@ -37,6 +37,9 @@ public:
     bool done() const { return done_; }
     bool answered() const { return answered_; }
     const std::string& why() const { return why_; }
+    // The connection of a conversation that answered, when it was kept (keep_open); -1 else.
+    // The caller closes it.
+    int take_connection();
 
     // Runs the conversations until each is done or `timeout_ms` have passed.
     friend void converse(const std::vector<Conversation*>& all, int timeout_ms);
@@ -50,6 +53,8 @@ protected:
     virtual void conclude(const std::string& reply) = 0;
     // The outcome; `what` follows the server's name in the reason.
     void finish(bool answered, const std::string& what);
+    // Keep the connection open after an answer, for take_connection().
+    bool keep_open = false;
 
 private:
     void connect_next();

@@ -172,7 +172,9 @@ private:
             std::string reasons;
             for (const std::string& d : drivers_) {
                 std::string failure;
-                if (open_sdl_video(d, env_, failure)) {
+                bool opened = open_sdl_video(d, env_, failure);
+                release_probe_connection();  // SDL has its own connection now, or none is to be had
+                if (opened) {
                     video_open_ = true;
                     driver_ = d;
                     break;
