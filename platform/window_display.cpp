@@ -59,14 +59,21 @@ public:
 
     void plot_begins(const Canvas& canvas) override
     {
-        if (!fallback_ && !window_) open_window();
+        bool new_window = !fallback_ && !window_;
+        if (new_window) open_window();
         if (fallback_) {
             fallback_shows_ = true;
             return fallback_->plot_begins(canvas);
         }
         canvas_ = &canvas;
         key_wait_ = false;
-        draw(canvas);
+        // The canvas has just been cleared.  A new window is black already (its background), and
+        // its first paint, the costly one (every page of a new surface is touched), is left to
+        // the first refresh; a window that shows the last plot is cleared now.
+        if (new_window)
+            clock_.refreshed();
+        else
+            draw(canvas);
     }
     void canvas_changed(const Canvas& canvas) override
     {
@@ -192,6 +199,7 @@ private:
         if (x11_) {
             survive_lost_connection(x11_.display);
             focus_before_ = x11_focus(x11_);  // before the window is shown and takes it
+            x11_black_background(x11_);
         }
         SDL_ShowWindow(window_);
         check_lost();
@@ -202,6 +210,7 @@ private:
         if (window_) SDL_DestroyWindow(window_);
         window_ = nullptr;
         painter_.forget();
+        painted_ = false;
     }
 
     // After SDL has talked to the server: when the connection has been lost, the window is
@@ -237,6 +246,7 @@ private:
         if (s) {
             SDL_Rect changed;
             if (painter_.paint(canvas, s, changed)) SDL_UpdateWindowSurfaceRects(window_, &changed, 1);
+            painted_ = true;
         }
         clock_.refreshed();
         check_lost();
@@ -295,10 +305,10 @@ private:
             destroy_window();
             if (key_wait_) ended = true;
         } else if (resized && canvas_) {
-            painter_.forget();
+            painter_.forget();  // a new surface
             draw(*canvas_);
-        } else if (exposed) {
-            present();
+        } else if (exposed && painted_) {
+            present();  // (before the first paint there is nothing to put back)
         }
         if (ended) key_wait_ = false;  // once
         return ended;
@@ -319,6 +329,7 @@ private:
     unsigned long terminal_window_ = 0;  // WINDOWID: the terminal's own X window
     unsigned long focus_before_ = 0;     // what had the focus before the window took it
     SurfacePainter painter_;
+    bool painted_ = false;  // the window's surface holds a picture
     std::unique_ptr<Display> fallback_;  // what shows the plots once no window can
     bool fallback_shows_ = false;        // it does, from the plot after it was made
 };

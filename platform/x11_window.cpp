@@ -20,6 +20,13 @@ X11Window x11_window_of(SDL_Window* window)
     return w;
 }
 
+void x11_black_background(const X11Window& window)
+{
+    if (!window) return;
+    auto* d = static_cast<Display*>(window.display);
+    XSetWindowBackground(d, window.window, BlackPixel(d, DefaultScreen(d)));
+}
+
 bool x11_destroyed(const SDL_Event& event, const X11Window& window)
 {
     if (!window || event.type != SDL_SYSWMEVENT || !event.syswm.msg ||

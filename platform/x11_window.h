@@ -17,6 +17,10 @@ struct X11Window {
 };
 X11Window x11_window_of(SDL_Window* window);
 
+// Makes the server show `window` black where nothing has been drawn (SDL leaves it undefined):
+// a new window is black from the start, before its first paint.
+void x11_black_background(const X11Window& window);
+
 // Whether `event` (an SDL_SYSWMEVENT) tells that `window` has been destroyed.
 bool x11_destroyed(const SDL_Event& event, const X11Window& window);
 
