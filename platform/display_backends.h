@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,19 +25,20 @@ std::unique_ptr<Display> make_none_display(const NoneOptions& options = {});
 std::string note_text(const std::string& plots_dir, int number);
 
 // How a window display may be opened.  The program uses the defaults; tests ask for SDL's
-// dummy driver, which shows nothing but renders the same way.
+// dummy driver, which shows nothing but draws the same way.
 struct WindowOptions {
     // The SDL video drivers tried, in order.  Empty: x11 and wayland, those whose server is named
-    // by DISPLAY or WAYLAND_DISPLAY (never an offscreen or dummy driver, which would "succeed"
-    // with a window nobody sees).
+    // by DISPLAY or WAYLAND_DISPLAY and answers the probe (never an offscreen or dummy driver,
+    // which would "succeed" with a window nobody sees).
     std::vector<std::string> drivers;
     // Pixel scale of the canvas in the window; 0: the largest integer scale that fits about 90%
     // of the desktop (at least 1).
     int scale = 0;
-    // Render with SDL's software renderer even when an accelerated one exists (read-back tests).
-    bool software = false;
+    // What shows the plots instead once no window can be shown (the display server is gone, or
+    // SDL cannot open a window on it); null: nothing does.
+    std::function<std::unique_ptr<Display>()> fallback;
 };
-// nullptr and a reason when no window can be opened.
+// nullptr and a reason when no display server answers.  SDL's video is opened at the first plot.
 std::unique_ptr<Display> make_window_display(const Environment& env, const WindowOptions& options, std::string& why);
 
 // What a window display shows, read back as 0xRRGGBB per pixel, row by row, with its size; and

@@ -5,6 +5,7 @@
 #include "platform/display_choice.h"
 
 #include "platform/display_backends.h"
+#include "platform/display_server_probe.h"
 
 namespace platform {
 
@@ -42,6 +43,20 @@ const Row table[] = {
     {DisplayChoice::none, always},
 };
 
+std::unique_ptr<Display> open_choice(DisplayChoice choice, const Environment& env, std::string& why);
+
+// What a window gives way to when its server is gone: what `automatic` would choose without one.
+std::unique_ptr<Display> open_without_window(const Environment& env)
+{
+    Capabilities caps = capabilities_of(env);
+    caps.display_server = false;
+    for (DisplayChoice choice : automatic_order(caps)) {
+        std::string ignored;
+        if (std::unique_ptr<Display> d = open_choice(choice, env, ignored)) return d;
+    }
+    return make_none_display();
+}
+
 std::unique_ptr<Display> open_choice(DisplayChoice choice, const Environment& env, std::string& why)
 {
     TerminalOptions terminal;
@@ -51,8 +66,11 @@ std::unique_ptr<Display> open_choice(DisplayChoice choice, const Environment& en
     case DisplayChoice::terminal_symbols:
         terminal.pixels_allowed = false;
         return make_terminal_display(env, terminal, why);
-    case DisplayChoice::window:
-        return make_window_display(env, WindowOptions{}, why);
+    case DisplayChoice::window: {
+        WindowOptions window;
+        window.fallback = [env] { return open_without_window(env); };
+        return make_window_display(env, window, why);
+    }
     case DisplayChoice::none:
         break;
     }
@@ -66,7 +84,7 @@ Capabilities capabilities_of(const Environment& env)
     Capabilities caps;
     caps.stdout_is_terminal = env.stdout_is_terminal;
     caps.terminal = env.stdout_is_terminal ? terminal_graphics(env) : TerminalGraphics::none;
-    caps.display_server = env.get_set("DISPLAY") || env.get_set("WAYLAND_DISPLAY");
+    caps.display_server = display_servers(env).x11 || display_servers(env).wayland;  // probed, bounded
     return caps;
 }
 
@@ -100,8 +118,12 @@ std::unique_ptr<Display> open_display(DisplayKind kind, const Environment& env, 
     for (DisplayChoice choice : automatic_order(capabilities_of(env))) {
         if (choice == DisplayChoice::none) break;
         std::string ignored;
-        if (std::unique_ptr<Display> d = open_choice(choice, env, ignored)) return d;
+        if (std::unique_ptr<Display> d = open_choice(choice, env, ignored)) {
+            if (choice != DisplayChoice::window) release_probe_connection();  // no window to come
+            return d;
+        }
     }
+    release_probe_connection();
     NoneOptions none;
     none.note = env.stdout_is_terminal;
     none.plots_dir = plots_dir;

@@ -3,6 +3,7 @@
 // with the reason, so `auto` passes over it and a forced one is refused before the menu, as a
 // display that cannot open is.  Compiled only when a display is left out.
 #include "platform/display_backends.h"
+#include "platform/display_server_probe.h"
 
 namespace platform {
 
@@ -22,6 +23,22 @@ bool window_geometry(Display&, int&, int&, int&, int&, std::uint32_t&)
 {
     return false;
 }
+
+// No display server is asked: no window could be shown anyway.
+DisplayServers probe_display_servers(const Environment&, int)
+{
+    DisplayServers none;
+    none.why = "this fir was built without window support";
+    return none;
+}
+
+const DisplayServers& display_servers(const Environment& env)
+{
+    if (!env.display_servers) env.display_servers = probe_display_servers(env, 0);
+    return *env.display_servers;
+}
+
+void release_probe_connection() {}
 #endif
 
 #if !FIR_TERMINAL_DISPLAY

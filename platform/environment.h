@@ -4,6 +4,7 @@
 // environment variables and asks which standard streams are terminals.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,6 +22,13 @@ struct TerminalAnswers {
     int columns = 0, rows = 0;                // the text area, cells
 };
 
+// Which display servers answer (see display_server_probe.h).
+struct DisplayServers {
+    bool x11 = false;      // the X server named by DISPLAY
+    bool wayland = false;  // the Wayland compositor named by WAYLAND_DISPLAY
+    std::string why;       // when neither answers: why not, e.g. "the X display :5 does not answer"
+};
+
 struct Environment {
     bool stdin_is_terminal = false;
     bool stdout_is_terminal = false;
@@ -30,6 +38,9 @@ struct Environment {
     TerminalAnswers answers;
 
     bool utf8() const { return codeset == "UTF-8"; }
+    // Asked of the servers when first needed (display_servers()), not at start-up: only a
+    // window needs them, and a server that never answers costs a second.
+    mutable std::optional<DisplayServers> display_servers;
 
     // The value of a variable; nullptr when it is unset.
     const char* get(const char* name) const;
@@ -42,7 +53,7 @@ struct Environment {
     Environment() = default;
     Environment(const Environment& o)
         : stdin_is_terminal(o.stdin_is_terminal), stdout_is_terminal(o.stdout_is_terminal), variables(o.variables),
-          codeset(o.codeset), answers(o.answers)
+          codeset(o.codeset), answers(o.answers), display_servers(o.display_servers)
     {
     }
     Environment& operator=(const Environment& o)
@@ -52,6 +63,7 @@ struct Environment {
         variables = o.variables;
         codeset = o.codeset;
         answers = o.answers;
+        display_servers = o.display_servers;
         pointers_.clear();
         return *this;
     }

@@ -31,11 +31,16 @@ void write_line(std::ostream& to, const std::string& line)
 
 }  // namespace
 
+void report_notice(const std::string& line)
+{
+    if (!holding || !stderr_is_the_terminal()) write_line(std::cerr, line);
+    if (holding) held.push_back(line);
+}
+
 void report_failure(const std::string& line)
 {
     failed = true;
-    if (!holding || !stderr_is_the_terminal()) write_line(std::cerr, line);
-    if (holding) held.push_back(line);
+    report_notice(line);
 }
 
 bool run_failed()

@@ -13,6 +13,9 @@ namespace platform {
 
 // Reports a failure at run time: `line` without its line end, e.g. "fir: cannot write ...".
 void report_failure(const std::string& line);
+// Tells the user of a change the run goes on with (a lost window server): as a failure's line,
+// without making the run a failure.
+void report_notice(const std::string& line);
 // Whether a failure has been reported in this run.
 bool run_failed();
 // A plot takes the terminal's screen (true), or gives it back (false).

@@ -1,83 +1,40 @@
-// window_display: the plot in a window of its own (SDL2).  SDL's video is opened when the display
-// is made, which proves that a display server answers; the window itself is created at the first
-// plot, so a run that never plots opens none.  The canvas is shown at an integer scale with sharp
-// (nearest-neighbour) pixels.  The window keeps the last plot until the next one or the end of
-// the program; during a plot's key wait a key in the window, or closing it, ends the wait.
+// window_display: the plot in a window of its own (SDL2), drawn without OpenGL: the 640 x 480
+// canvas is scaled by a whole number, centred, into SDL's window surface (on X11 an image shared
+// with the server), and the surface is handed to the server; no renderer, no texture.
+//
+// The display is made once the probe has found a server that answers; SDL's video is opened at
+// the first plot, and the window created then, so a run that never plots opens neither.  The
+// window keeps the last plot until the next one or the end of the program; during a plot's key
+// wait a key in the window, or closing it, ends the wait.  Its title names the design.
+//
+// A good citizen: when another client destroys the window, the plot ends as if it had been
+// closed, and the next plot opens a new one.  When the X server goes away, the plot ends the
+// same way and the plots go on in what `automatic` would choose without a server (one line says
+// so).  After a plot's key the keyboard focus goes back to the terminal (WINDOWID, else the
+// window that had it before the plot window took it), so what the user types next reaches the
+// dialogue without a click.
 #include <SDL.h>
-#include <sys/socket.h>
-#include <sys/types.h>
-#include <netdb.h>
-#include <poll.h>
-#include <unistd.h>
-#include <fcntl.h>
 
-#include <array>
-#include <utility>
-#include <cerrno>
+#include <cstdint>
 #include <cstdlib>
-#include <cstring>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "platform/design_title.h"
 #include "platform/display_backends.h"
+#include "platform/display_server_probe.h"
+#include "platform/messages.h"
 #include "platform/refresh_clock.h"
+#include "platform/sdl_video.h"
+#include "platform/surface_painter.h"
 #include "platform/x11_errors.h"
+#include "platform/x11_window.h"
 
 namespace platform {
 
 namespace {
-
-// An X display on another host is reached over TCP, where connecting to a host that does not
-// answer can hang for minutes.  Bounds that: true when the display is local, or when its port
-// accepts a connection within `ms`.
-bool x_server_reachable(const char* display, int ms)
-{
-    std::string d = display;
-    std::size_t colon = d.rfind(':');
-    if (colon == std::string::npos) return false;
-    std::string host = d.substr(0, colon);
-    if (host.empty() || host == "unix" || host[0] == '/') return true;  // a local socket
-    int number = std::atoi(d.c_str() + colon + 1);
-    std::string port = std::to_string(6000 + number);
-    if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
-    addrinfo hints{};
-    hints.ai_socktype = SOCK_STREAM;
-    hints.ai_flags = AI_NUMERICSERV;
-    addrinfo* found = nullptr;
-    if (getaddrinfo(host.c_str(), port.c_str(), &hints, &found) != 0) return false;
-    bool ok = false;
-    for (addrinfo* a = found; a && !ok; a = a->ai_next) {
-        int fd = socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
-        if (fd < 0) continue;
-        if (connect(fd, a->ai_addr, a->ai_addrlen) == 0) {
-            ok = true;
-        } else if (errno == EINPROGRESS) {
-            pollfd p{fd, POLLOUT, 0};
-            int err = 0;
-            socklen_t len = sizeof err;
-            ok = poll(&p, 1, ms) == 1 && getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) == 0 && err == 0;
-        }
-        ::close(fd);
-    }
-    freeaddrinfo(found);
-    return ok;
-}
-
-// Opens SDL's video with `driver` (overriding SDL_VIDEODRIVER from the environment, so that
-// only the drivers chosen here are ever tried).  Returns SDL's reason otherwise.
-bool open_video(const std::string& driver, const char* x_display, std::string& why)
-{
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // the program handles its own signals
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-    SDL_SetHint(SDL_HINT_APP_NAME, "fir");
-    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, driver.c_str(), SDL_HINT_OVERRIDE);
-    // Before SDL opens the display: SDL keeps the handler it finds as the one to hand errors on
-    // to, and puts it back when it quits, so these stay in force to the end of the program.
-    if (driver == "x11") install_x11_error_handlers(x_display);
-    if (SDL_Init(SDL_INIT_VIDEO) == 0) return true;
-    why = SDL_GetError();
-    SDL_Quit();
-    return false;
-}
 
 bool is_modifier(SDL_Keycode k)
 {
@@ -93,90 +50,99 @@ bool is_modifier(SDL_Keycode k)
 
 class WindowDisplay : public Display {
 public:
-    WindowDisplay(const Environment& env, const WindowOptions& options) : env_(env), options_(options), clock_(16667)
+    WindowDisplay(const Environment& env, const WindowOptions& options, std::vector<std::string> drivers)
+        : env_(env), options_(options), drivers_(std::move(drivers)), clock_(16667)
     {
-        for (int i = 0; i < 16; i++)
-            argb_[i] = 0xFF000000u | static_cast<std::uint32_t>(palette[i].r) << 16 |
-                       static_cast<std::uint32_t>(palette[i].g) << 8 | palette[i].b;
+        if (const char* id = env_.get_set("WINDOWID")) terminal_window_ = std::strtoul(id, nullptr, 0);
     }
     ~WindowDisplay() override { close(); }
 
     void plot_begins(const Canvas& canvas) override
     {
+        bool new_window = !fallback_ && !window_;
+        if (new_window) open_window();
+        if (fallback_) {
+            fallback_shows_ = true;
+            return fallback_->plot_begins(canvas);
+        }
         canvas_ = &canvas;
         key_wait_ = false;
-        if (!window_) create_window();
-        draw(canvas);
+        // The canvas has just been cleared.  A new window is black already (its background), and
+        // its first paint, the costly one (every page of a new surface is touched), is left to
+        // the first refresh; a window that shows the last plot is cleared now.
+        if (new_window)
+            clock_.refreshed();
+        else
+            draw(canvas);
     }
     void canvas_changed(const Canvas& canvas) override
     {
+        if (fallback_shows_) return fallback_->canvas_changed(canvas);
         if (!window_ || !clock_.due()) return;
         handle_events();  // keeps the window answering while a long plot is drawn
-        draw(canvas);
+        if (window_) draw(canvas);
+    }
+    void plot_complete(const Plot& plot) override
+    {
+        if (fallback_shows_) return fallback_->plot_complete(plot);
+        if (window_) SDL_SetWindowTitle(window_, design_title(plot.design).c_str());
+        show(*plot.canvas);
     }
     void show(const Canvas& canvas) override
     {
+        if (fallback_shows_) return fallback_->show(canvas);
         canvas_ = &canvas;
         key_wait_ = true;
         if (window_) draw(canvas);
     }
-    void plot_ends() override { key_wait_ = false; }
+    void plot_ends() override
+    {
+        if (fallback_shows_) return fallback_->plot_ends();
+        key_wait_ = false;
+        // The plot's key is done: the keys that follow are the dialogue's.
+        if (!lost_) x11_give_back_focus(x11_, terminal_window_, focus_before_);
+    }
 
-    bool pump_events() override { return handle_events(); }
-    int pump_interval_ms() const override { return window_ ? 16 : -1; }
+    bool pump_events() override
+    {
+        if (fallback_shows_) return fallback_->pump_events();
+        return handle_events();
+    }
+    int pump_interval_ms() const override
+    {
+        if (fallback_shows_) return fallback_->pump_interval_ms();
+        return window_ ? 16 : -1;
+    }
+    void terminal_resized() override
+    {
+        if (fallback_shows_) fallback_->terminal_resized();
+    }
+    bool resumed() override { return fallback_shows_ && fallback_->resumed(); }
 
     void close() override
     {
+        if (fallback_) fallback_->close();
+        if (lost_) return;  // SDL must not touch the dead connection again, not even to quit
+        if (window_) x11_give_back_focus(x11_, terminal_window_, focus_before_);
         destroy_window();
         if (video_open_) {
             SDL_Quit();
             video_open_ = false;
         }
     }
-    const char* name() const override { return "window"; }
-
-    bool open(std::string& why)
-    {
-        // (driver, what it needs, for the reason when it fails)
-        std::vector<std::pair<std::string, std::string>> tries;
-        for (const std::string& d : options_.drivers) tries.emplace_back(d, "SDL's " + d + " driver");
-        std::string reasons;
-        if (options_.drivers.empty()) {
-            const char* x = env_.get("DISPLAY");
-            const char* wayland = env_.get("WAYLAND_DISPLAY");
-            if (x && *x) {
-                if (x_server_reachable(x, 1500))
-                    tries.emplace_back("x11", std::string("the X display ") + x);
-                else
-                    reasons = std::string("the X display ") + x + " does not answer";
-            }
-            if (wayland && *wayland) tries.emplace_back("wayland", std::string("the Wayland display ") + wayland);
-            if (tries.empty() && reasons.empty())
-                reasons = "no display server (DISPLAY and WAYLAND_DISPLAY are unset)";
-        }
-        for (const auto& t : tries) {
-            std::string failure;
-            if (open_video(t.first, env_.get("DISPLAY"), failure)) {
-                video_open_ = true;
-                return true;
-            }
-            if (!reasons.empty()) reasons += "; ";
-            reasons += t.second + " does not answer (" + failure + ")";
-        }
-        why = "cannot open a window: " + reasons;
-        return false;
-    }
+    const char* name() const override { return fallback_shows_ ? fallback_->name() : "window"; }
 
     bool read_back(std::vector<std::uint32_t>& pixels, int& width, int& height)
     {
-        if (!window_) return false;
-        if (SDL_GetRendererOutputSize(renderer_, &width, &height) != 0) return false;
-        render();
-        std::vector<std::uint32_t> argb(static_cast<std::size_t>(width) * height);
-        if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, argb.data(), width * 4) != 0)
+        SDL_Surface* s = window_ ? SDL_GetWindowSurface(window_) : nullptr;
+        if (!s) return false;
+        width = s->w;
+        height = s->h;
+        pixels.resize(static_cast<std::size_t>(width) * height);
+        if (SDL_ConvertPixels(width, height, s->format->format, s->pixels, s->pitch, SDL_PIXELFORMAT_ARGB8888,
+                              pixels.data(), width * 4) != 0)
             return false;
-        pixels.resize(argb.size());
-        for (std::size_t i = 0; i < argb.size(); i++) pixels[i] = argb[i] & 0xFFFFFFu;
+        for (std::uint32_t& p : pixels) p &= 0xFFFFFFu;
         return true;
     }
     bool geometry(int& x, int& y, int& w, int& h, std::uint32_t& id)
@@ -189,6 +155,76 @@ public:
     }
 
 private:
+    // The server's name, for the messages.
+    std::string server() const
+    {
+        if (driver_ == "x11") return std::string("the X display ") + (env_.get("DISPLAY") ? env_.get("DISPLAY") : "");
+        if (driver_ == "wayland")
+            return std::string("the Wayland display ") + (env_.get("WAYLAND_DISPLAY") ? env_.get("WAYLAND_DISPLAY") : "");
+        return "SDL's " + driver_ + " driver";
+    }
+
+    // From now on the plots go to the fallback display; `why` says what happened, for the user.
+    void give_way(const std::string& why)
+    {
+        fallback_ = options_.fallback ? options_.fallback() : make_none_display();
+        bool shown = std::string(fallback_->name()) != "none";
+        report_notice("fir: " + why + "; plots are " + (shown ? "shown in the terminal" : "not shown") + " from now on");
+    }
+
+    // SDL's video at the first plot, and a window for each plot after the last one was closed.
+    void open_window()
+    {
+        if (!video_open_) {
+            std::string reasons;
+            for (const std::string& d : drivers_) {
+                std::string failure;
+                bool opened = open_sdl_video(d, env_, failure);
+                release_probe_connection();  // SDL has its own connection now, or none is to be had
+                if (opened) {
+                    video_open_ = true;
+                    driver_ = d;
+                    break;
+                }
+                if (!reasons.empty()) reasons += "; ";
+                reasons += "SDL's " + d + " driver: " + failure;
+            }
+            if (!video_open_) return give_way("cannot open a window (" + reasons + ")");
+        }
+        int scale = choose_scale();
+        window_ = SDL_CreateWindow("fir", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, canvas_width * scale,
+                                   canvas_height * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
+        if (!window_) return give_way("cannot open a window on " + server() + " (" + SDL_GetError() + ")");
+        x11_ = x11_window_of(window_);
+        if (x11_) {
+            survive_lost_connection(x11_.display);
+            focus_before_ = x11_focus(x11_);  // before the window is shown and takes it
+            x11_black_background(x11_);
+        }
+        SDL_ShowWindow(window_);
+        check_lost();
+    }
+
+    void destroy_window()
+    {
+        if (window_) SDL_DestroyWindow(window_);
+        window_ = nullptr;
+        painter_.forget();
+        painted_ = false;
+    }
+
+    // After SDL has talked to the server: when the connection has been lost, the window is
+    // forgotten (SDL must not be called again) and the plots give way.  True when lost now.
+    bool check_lost()
+    {
+        if (lost_ || !x11_ || !x11_connection_lost()) return false;
+        lost_ = true;
+        window_ = nullptr;
+        end_wait_ = key_wait_;  // as if the window had been closed
+        give_way("lost the connection to " + server());
+        return true;
+    }
+
     int choose_scale() const
     {
         if (options_.scale > 0) return options_.scale;
@@ -202,65 +238,40 @@ private:
         return scale < 1 ? 1 : scale;
     }
 
-    void create_window()
-    {
-        int scale = choose_scale();
-        window_ = SDL_CreateWindow("fir", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, canvas_width * scale,
-                                   canvas_height * scale, SDL_WINDOW_RESIZABLE);
-        if (!window_) return;  // nothing to show in; the plot goes on without a window
-        if (!options_.software) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
-        if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-        if (renderer_) {
-            SDL_RenderSetLogicalSize(renderer_, canvas_width, canvas_height);
-            SDL_RenderSetIntegerScale(renderer_, SDL_TRUE);
-            texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                         canvas_width, canvas_height);
-        }
-        if (!texture_) destroy_window();
-    }
-
-    void destroy_window()
-    {
-        if (texture_) SDL_DestroyTexture(texture_);
-        if (renderer_) SDL_DestroyRenderer(renderer_);
-        if (window_) SDL_DestroyWindow(window_);
-        texture_ = nullptr;
-        renderer_ = nullptr;
-        window_ = nullptr;
-    }
-
-    // Converts the canvas into the texture and presents it.
+    // Paints what has changed of the canvas into the window surface and hands that part to the
+    // server.
     void draw(const Canvas& canvas)
     {
-        if (!texture_) return;
-        void* pixels;
-        int pitch;
-        if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
-        const std::uint8_t* src = canvas.data();
-        for (int y = 0; y < canvas_height; y++) {
-            auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) + y * pitch);
-            for (int x = 0; x < canvas_width; x++) row[x] = argb_[*src++ & 15];
+        SDL_Surface* s = window_ ? SDL_GetWindowSurface(window_) : nullptr;
+        if (s) {
+            SDL_Rect changed;
+            if (painter_.paint(canvas, s, changed)) SDL_UpdateWindowSurfaceRects(window_, &changed, 1);
+            painted_ = true;
         }
-        SDL_UnlockTexture(texture_);
-        render();
-        SDL_RenderPresent(renderer_);
         clock_.refreshed();
+        check_lost();
     }
 
-    void render()
+    // The surface again, as painted (the server has lost what the window showed).
+    void present()
     {
-        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-        SDL_RenderClear(renderer_);
-        SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+        if (SDL_UpdateWindowSurface(window_) != 0 && canvas_) {  // resized: paint anew
+            painter_.forget();
+            draw(*canvas_);
+        }
+        check_lost();
     }
 
     // Returns true when a key wait has been ended by the window.
     bool handle_events()
     {
-        if (!video_open_) return false;
-        bool ended = false;
-        bool closed = false;
-        bool redraw = false;
+        if (end_wait_) {
+            end_wait_ = key_wait_ = false;
+            return true;
+        }
+        if (!window_) return false;
+        bool ended = false, closed = false, resized = false, exposed = false;
+        std::uint32_t id = SDL_GetWindowID(window_);
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             switch (e.type) {
@@ -268,28 +279,36 @@ private:
                 closed = true;
                 break;
             case SDL_WINDOWEVENT:
-                if (window_ && e.window.windowID == SDL_GetWindowID(window_)) {
-                    if (e.window.event == SDL_WINDOWEVENT_CLOSE) closed = true;
-                    if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
-                        e.window.event == SDL_WINDOWEVENT_RESTORED)
-                        redraw = true;
-                }
+                if (e.window.windowID != id) break;
+                if (e.window.event == SDL_WINDOWEVENT_CLOSE) closed = true;
+                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) resized = true;
+                if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_RESTORED)
+                    exposed = true;
+                break;
+            case SDL_SYSWMEVENT:
+                // another client destroyed the window (xdotool windowclose, xkill): as good as closed
+                if (x11_destroyed(e, x11_)) closed = true;
                 break;
             case SDL_KEYDOWN:
                 // one key, once: not its auto-repeat, nor a modifier on its own
-                if (key_wait_ && window_ && !e.key.repeat && !is_modifier(e.key.keysym.sym)) ended = true;
+                if (key_wait_ && !e.key.repeat && !is_modifier(e.key.keysym.sym)) ended = true;
                 break;
             default:
                 break;
             }
         }
-        if (closed && window_) {
-            // The user closed the window: it is gone until the next plot.  During a key wait
-            // that counts as the key.
+        if (check_lost()) {
+            ended = end_wait_;
+            end_wait_ = false;
+        } else if (closed) {
+            // Gone until the next plot.  During a key wait that counts as the key.
             destroy_window();
             if (key_wait_) ended = true;
-        } else if (redraw && canvas_) {
+        } else if (resized && canvas_) {
+            painter_.forget();  // a new surface
             draw(*canvas_);
+        } else if (exposed && painted_) {
+            present();  // (before the first paint there is nothing to put back)
         }
         if (ended) key_wait_ = false;  // once
         return ended;
@@ -297,23 +316,39 @@ private:
 
     Environment env_;
     WindowOptions options_;
+    std::vector<std::string> drivers_;
     RefreshClock clock_;
-    std::array<std::uint32_t, 16> argb_;
+    std::string driver_;  // the one SDL's video was opened with
     bool video_open_ = false;
+    bool lost_ = false;   // the X connection is dead: SDL is not called any more
     bool key_wait_ = false;
+    bool end_wait_ = false;  // the key wait is to end at the next pump (the server was lost)
     const Canvas* canvas_ = nullptr;
     SDL_Window* window_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* texture_ = nullptr;
+    X11Window x11_;                      // the last window's, also after it is gone
+    unsigned long terminal_window_ = 0;  // WINDOWID: the terminal's own X window
+    unsigned long focus_before_ = 0;     // what had the focus before the window took it
+    SurfacePainter painter_;
+    bool painted_ = false;  // the window's surface holds a picture
+    std::unique_ptr<Display> fallback_;  // what shows the plots once no window can
+    bool fallback_shows_ = false;        // it does, from the plot after it was made
 };
 
 }  // namespace
 
 std::unique_ptr<Display> make_window_display(const Environment& env, const WindowOptions& options, std::string& why)
 {
-    auto d = std::make_unique<WindowDisplay>(env, options);
-    if (!d->open(why)) return nullptr;
-    return d;
+    std::vector<std::string> drivers = options.drivers;
+    if (drivers.empty()) {
+        const DisplayServers& servers = display_servers(env);
+        if (servers.x11) drivers.push_back("x11");
+        if (servers.wayland) drivers.push_back("wayland");
+        if (drivers.empty()) {
+            why = "cannot open a window: " + servers.why;
+            return nullptr;
+        }
+    }
+    return std::make_unique<WindowDisplay>(env, options, drivers);
 }
 
 bool read_window(Display& d, std::vector<std::uint32_t>& pixels, int& width, int& height)

@@ -15,19 +15,29 @@ namespace platform {
 namespace {
 
 char lost_message[200];
+::Display* survivable = nullptr;
+bool lost = false;
 
 int ignore_protocol_error(::Display*, XErrorEvent*)
 {
     return 0;
 }
 
-int connection_lost(::Display*)
+int connection_lost(::Display* display)
 {
+    if (display && display == survivable) {
+        lost = true;
+        return 0;  // then the exit handler below, which returns too
+    }
+    // SDL keeps a second connection of its own, used when it quits: a display of which nothing
+    // more can be done safely.
     restorer::restore_now();
     ssize_t ignored = write(2, lost_message, std::strlen(lost_message));
     (void)ignored;
     _exit(1);
 }
+
+void keep_running(::Display*, void*) {}
 
 }  // namespace
 
@@ -37,6 +47,18 @@ void install_x11_error_handlers(const char* display_name)
                   display_name ? display_name : "");
     XSetErrorHandler(ignore_protocol_error);
     XSetIOErrorHandler(connection_lost);
+}
+
+void survive_lost_connection(void* display)
+{
+    survivable = static_cast<::Display*>(display);
+    lost = false;
+    if (survivable) XSetIOErrorExitHandler(survivable, keep_running, nullptr);
+}
+
+bool x11_connection_lost()
+{
+    return lost;
 }
 
 }  // namespace platform

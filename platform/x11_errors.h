@@ -6,9 +6,18 @@ namespace platform {
 // Xlib's own handlers end the process with exit(1), on a protocol error (a window destroyed by
 // another client) and when the connection to the server is lost; exit() then runs the static
 // destructors, whose SDL calls wait forever on the dead connection, with the terminal still in
-// raw mode.  These handlers ignore a protocol error instead (the window is as good as gone),
-// and on a lost connection restore the terminal, say so on standard error and end at once.
-// `display_name`: the server's name for the message.
+// raw mode.  These handlers ignore a protocol error instead (the window is as good as gone).
+// A lost connection on a display that survive_lost_connection() names is only recorded; on any
+// other the terminal is restored, the loss said on standard error, and the program ends at once.
+// `display_name`: the server's name for the message.  Call before SDL opens the display.
 void install_x11_error_handlers(const char* display_name);
+
+// From now on losing `display` (Xlib's Display*, as SDL's window information gives it) leaves
+// the program running: Xlib marks the connection as dead and returns from every later call on
+// it at once.  The window display then uses it no more.
+void survive_lost_connection(void* display);
+
+// Whether the connection named by survive_lost_connection() has been lost.
+bool x11_connection_lost();
 
 }  // namespace platform

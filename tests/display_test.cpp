@@ -9,6 +9,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
@@ -107,7 +108,6 @@ protected:
     {
         platform::WindowOptions options;
         options.drivers = {"dummy"};
-        options.software = true;
         options.scale = 2;
         std::string why;
         display = platform::make_window_display(platform::Environment{}, options, why);
@@ -252,6 +252,126 @@ TEST_F(DummyWindow, KeepsTheLastPlotAfterItsKeyAndComesBackAfterBeingClosed)
     display->plot_begins(canvas);  // the next plot opens it again
     ASSERT_TRUE(platform::read_window(*display, image, w, h));
     EXPECT_EQ(image[0], 0x000000u);
+}
+
+// A window resized by the user shows the canvas at the largest whole scale that fits, centred on
+// black; a window smaller than the canvas shows its middle at scale 1.
+struct ResizeCase {
+    const char* name;
+    int width, height;
+    int scale, ox, oy;
+};
+
+class DummyWindowResized : public DummyWindow, public ::testing::WithParamInterface<ResizeCase> {};
+
+TEST_P(DummyWindowResized, ShowsTheCanvasAtTheScaleThatFitsCentredOnBlack)
+{
+    const ResizeCase& c = GetParam();
+    display->plot_begins(canvas);
+    draw_test_picture(canvas);
+    display->show(canvas);
+    int x, y, w, h;
+    std::uint32_t id = 0;
+    ASSERT_TRUE(platform::window_geometry(*display, x, y, w, h, id));
+    SDL_SetWindowSize(SDL_GetWindowFromID(id), c.width, c.height);
+    display->pump_events();
+    std::vector<std::uint32_t> image;
+    ASSERT_TRUE(platform::read_window(*display, image, w, h));
+    ASSERT_EQ(w, c.width);
+    ASSERT_EQ(h, c.height);
+    int bad = 0;
+    for (int iy = 0; iy < h; iy++) {
+        for (int ix = 0; ix < w; ix++) {
+            int cx = ix - c.ox, cy = iy - c.oy;  // in the scaled canvas
+            bool inside = cx >= 0 && cy >= 0 && cx < 640 * c.scale && cy < 480 * c.scale;
+            std::uint32_t want = inside ? expected_rgb[canvas.at(cx / c.scale, cy / c.scale)] : 0x000000;
+            std::uint32_t got = image[static_cast<std::size_t>(iy) * w + ix];
+            if (got != want && ++bad <= 5)
+                ADD_FAILURE() << "pixel (" << ix << ", " << iy << "): 0x" << std::hex << got << ", want 0x" << want;
+        }
+    }
+    EXPECT_EQ(bad, 0);
+    // it keeps up with the canvas at that scale
+    canvas.set(639, 479, 12);
+    display->show(canvas);
+    ASSERT_TRUE(platform::read_window(*display, image, w, h));
+    int ix = c.ox + 639 * c.scale, iy = c.oy + 479 * c.scale;
+    if (ix >= 0 && iy >= 0 && ix < w && iy < h) {
+        EXPECT_EQ(image[static_cast<std::size_t>(iy) * w + ix], 0xFF5555u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DummyWindowResized,
+                         ::testing::Values(ResizeCase{"larger_not_a_multiple", 1500, 1000, 2, 110, 20},
+                                           ResizeCase{"three_times", 1920, 1440, 3, 0, 0},
+                                           ResizeCase{"just_under_twice", 1279, 960, 1, 319, 240},
+                                           ResizeCase{"smaller_than_the_canvas", 600, 400, 1, -20, -40}),
+                         [](const ::testing::TestParamInfo<ResizeCase>& i) { return std::string(i.param.name); });
+
+// The title names the design once its plot is complete: the cutoffs as typed (the shortest
+// decimal of the float), both of them for a band design.
+struct TitleCase {
+    platform::Design design;
+    const char* title;
+};
+
+TEST_F(DummyWindow, NamesTheDesignInItsTitle)
+{
+    const TitleCase cases[] = {
+        {{"low-pass", false, 21, 1.0f, 0, 1, nullptr}, "fir: low-pass, length 21, cutoff 1"},
+        {{"high-pass", false, 20, 1.2f, 0, 1, nullptr}, "fir: high-pass, length 20, cutoff 1.2"},
+        {{"band-pass", true, 31, 0.8f, 1.6f, 1, nullptr}, "fir: band-pass, length 31, cutoffs 0.8 and 1.6"},
+        {{"band-reject", true, 40, 1.0f, 2.0f, 1, nullptr}, "fir: band-reject, length 40, cutoffs 1 and 2"},
+        {{"low-pass", false, 0, 0.1f, 0, 0, nullptr}, "fir: low-pass, length 0, cutoff 0.1"},
+        {{"low-pass", false, 200, 3.4028235e38f, 0, 1, nullptr}, "fir: low-pass, length 200, cutoff 3.4028235e+38"},
+    };
+    for (const TitleCase& c : cases) {
+        display->plot_begins(canvas);
+        int x, y, w, h;
+        std::uint32_t id = 0;
+        ASSERT_TRUE(platform::window_geometry(*display, x, y, w, h, id));
+        platform::Plot plot;
+        plot.number = 1;
+        plot.canvas = &canvas;
+        plot.design = c.design;
+        display->plot_complete(plot);
+        EXPECT_STREQ(SDL_GetWindowTitle(SDL_GetWindowFromID(id)), c.title);
+        display->plot_ends();
+    }
+}
+
+// When SDL cannot open a window at the first plot, the plots go to the fallback display, from
+// that plot on, after one line that says so.
+TEST(WindowFallback, WhenNoWindowOpensThePlotsGoOnWithoutOneAndOneLineSaysSo)
+{
+    platform::WindowOptions options;
+    options.drivers = {"no-such-driver"};
+    int made = 0;
+    options.fallback = [&made] {
+        made++;
+        return platform::make_none_display();
+    };
+    std::string why;
+    auto display = platform::make_window_display(platform::Environment{}, options, why);
+    ASSERT_NE(display, nullptr) << why;
+    EXPECT_STREQ(display->name(), "window");  // nothing tried before the first plot
+    EXPECT_EQ(made, 0);
+    std::stringstream err;
+    std::streambuf* old = std::cerr.rdbuf(err.rdbuf());
+    Canvas canvas;
+    display->plot_begins(canvas);
+    display->show(canvas);
+    display->plot_ends();
+    display->plot_begins(canvas);
+    display->plot_ends();
+    std::cerr.rdbuf(old);
+    EXPECT_EQ(made, 1);
+    EXPECT_STREQ(display->name(), "none");
+    std::string text = err.str();
+    EXPECT_EQ(text.rfind("fir: cannot open a window (SDL's no-such-driver driver: ", 0), 0u) << text;
+    EXPECT_NE(text.find("); plots are not shown from now on\n"), std::string::npos) << text;
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1);
+    display->close();
 }
 
 // ---- the window on a real X server ----

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "support/dialogue_texts.h"
+#include "support/fake_display_server.h"
 #include "support/pty_session.h"
 #include "support/require_tool.h"
 #include "support/run_command.h"
@@ -184,8 +185,15 @@ void PrintTo(const WindowCase& c, std::ostream* os) { *os << c.name; }
 
 class FaultsWindow : public ::testing::TestWithParam<WindowCase> {};
 
+// The plot window's X id, found by the start of its title; 0 when there is none.
+unsigned long plot_window(const std::string& xdo)
+{
+    return std::strtoul(run_command(xdo + "search --name '^fir'").out.c_str(), nullptr, 10);
+}
+
 // A plot in a window waits for its key; what happens to the window ends that wait, and the
-// dialogue goes on to a normal end.
+// dialogue goes on to a normal end: the next plot in a new window, or, with the server gone, in
+// the terminal, after one line that says so.
 TEST_P(FaultsWindow, EndsThePlotsKeyWaitAndTheDialogueGoesOn)
 {
     const WindowCase& c = GetParam();
@@ -200,18 +208,12 @@ TEST_P(FaultsWindow, EndsThePlotsKeyWaitAndTheDialogueGoesOn)
     to_parameter_key(s);
     s.send("k");
     unsigned long window = 0;
-    ASSERT_TRUE(wait_until(
-        s,
-        [&] {
-            window = std::strtoul(run_command(xdo + "search --name '^fir$'").out.c_str(), nullptr, 10);
-            return window != 0;
-        },
-        kHangMs))
-        << "no window";
+    ASSERT_TRUE(wait_until(s, [&] { return (window = plot_window(xdo)) != 0; }, kHangMs)) << "no window";
     ASSERT_TRUE(wait_until(s, [&] { return raw(s); }, kHangMs)) << "no key wait after the plot";
-    // It waits.
+    // It waits, and its title names the design.
     ASSERT_TRUE(settle(s, 200));
     ASSERT_NE(s.row(24), kMenuPrompt);
+    EXPECT_EQ(run_command(xdo + "getwindowname " + std::to_string(window)).out, "fir: low-pass, length 5, cutoff 1\n");
 
     std::string why;
     switch (c.action) {
@@ -230,26 +232,7 @@ TEST_P(FaultsWindow, EndsThePlotsKeyWaitAndTheDialogueGoesOn)
         x.stop();
         break;
     }
-    if (c.action == WindowAction::server_gone) {
-        // Without its display server the program may stop, but it must say why and leave the
-        // terminal as it was; or it goes on without the window.
-        auto status = s.wait_exit(3000);
-        if (!status) {
-            if (!s.wait_for_row(24, kMenuPrompt, 300)) s.send("k");
-            ASSERT_TRUE(s.wait_for_row(24, kMenuPrompt, kHangMs)) << "neither ended nor went on:\n" << s.screen();
-            s.send("0\r");
-            status = s.wait_exit(kHangMs);
-            ASSERT_TRUE(status.has_value());
-            EXPECT_EQ(*status, 0);
-        } else {
-            EXPECT_NE(*status, 0);
-            EXPECT_NE(s.output().find(x.name()), std::string::npos) << "ended without a word: " << tail(s.output());
-        }
-        expect_terminal_restored(s);
-        return;
-    }
-    // A window that is gone without a close may leave the wait to a key on the terminal.
-    if (c.action == WindowAction::destroyed && !s.wait_for_row(24, kMenuPrompt, 500) && !s.wait_exit(0)) s.send("k");
+    // The window ends the wait itself: no key on the terminal.
     if (!s.wait_for_row(24, kMenuPrompt, kHangMs)) {
         auto status = s.wait_exit(0);
         if (status)
@@ -259,30 +242,34 @@ TEST_P(FaultsWindow, EndsThePlotsKeyWaitAndTheDialogueGoesOn)
         expect_terminal_restored(s);
         return;
     }
-    // The window that was closed is not shown again; a window that was keyed keeps the plot.
-    int found = run_command(xdo + "search --name '^fir$'").status;
-    EXPECT_EQ(found == 0, c.action == WindowAction::key);
-    // The next design plots again: after a close, in a new window.
-    if (c.action != WindowAction::key) {
-        to_parameter_key(s);
-        std::size_t mark = s.output().size();
-        s.send("k");
-        ASSERT_TRUE(s.wait_for_output("\x1b[41m", kHangMs, mark)) << s.screen();
-        if (c.action == WindowAction::closed) {
-            EXPECT_TRUE(wait_until(
-                s,
-                [&] { return run_command(xdo + "search --name '^fir$'").out.find_first_of("0123456789") != std::string::npos; },
-                kHangMs))
-                << "no window for the next plot";
-        }
-        ASSERT_TRUE(wait_until(s, [&] { return raw(s); }, kHangMs)) << "no key wait after the plot";
-        s.send("k");
-        ASSERT_TRUE(s.wait_for_row(24, kMenuPrompt, kHangMs)) << s.screen();
+    const std::string lost_line = "fir: lost the connection to the X display " + x.name() +
+                                  "; plots are shown in the terminal from now on";
+    if (c.action == WindowAction::server_gone) {
+        EXPECT_EQ(count(s.output(), lost_line), 1u) << tail(s.output());
+    } else {
+        // The window that was closed is not shown again; a window that was keyed keeps the plot.
+        int found = run_command(xdo + "search --name '^fir'").status;
+        EXPECT_EQ(found == 0, c.action == WindowAction::key);
     }
+    // The next design plots again: in a new window, or in the terminal without a server.
+    to_parameter_key(s);
+    std::size_t mark = s.output().size();
+    s.send("k");
+    if (c.action == WindowAction::server_gone) {
+        ASSERT_TRUE(s.wait_for_output("\x1b[?1049h", 10000, mark)) << "the plot is not in the terminal\n" << s.screen();
+    } else {
+        ASSERT_TRUE(s.wait_for_output("\x1b[41m", 10000, mark)) << s.screen();
+        EXPECT_TRUE(wait_until(s, [&] { return plot_window(xdo) != 0; }, kHangMs)) << "no window for the next plot";
+    }
+    ASSERT_TRUE(wait_until(s, [&] { return raw(s); }, kHangMs)) << "no key wait after the plot";
+    ASSERT_TRUE(settle(s, 100));
+    s.send("k");
+    ASSERT_TRUE(s.wait_for_row(24, kMenuPrompt, kHangMs)) << s.screen();
     s.send("0\r");
     auto status = s.wait_exit(kHangMs);
     ASSERT_TRUE(status.has_value());
     EXPECT_EQ(*status, 0) << tail(s.output());
+    EXPECT_EQ(count(s.output(), "lost the connection"), c.action == WindowAction::server_gone ? 1u : 0u);
     expect_terminal_restored(s);
 }
 
@@ -292,6 +279,42 @@ INSTANTIATE_TEST_SUITE_P(Table, FaultsWindow,
                                            WindowCase{"destroyed_by_another_client", WindowAction::destroyed},
                                            WindowCase{"display_server_gone", WindowAction::server_gone}),
                          [](const ::testing::TestParamInfo<WindowCase>& i) { return std::string(i.param.name); });
+
+// ---- a display server that accepts the connection and never answers ----
+
+// A stopped or frozen X server (or a stuck forwarding) is given up after a bounded wait: a
+// forced window then ends the program with status 2 and the reason, before the menu; `auto`
+// goes on to the menu without a window.
+TEST(FaultsDisplayServer, AServerThatNeverAnswersIsGivenUpAfterABoundedWait)
+{
+    FakeDisplayServer silent(FakeDisplayServer::Where::x_abstract, std::nullopt);
+    ASSERT_TRUE(silent.ok()) << "no free display number";
+    {
+        PtySession s({kFir, "--display=window"}, {{"DISPLAY", silent.name()}, kNoLeakCheck});
+        auto status = s.wait_exit(10000);
+        ASSERT_TRUE(status.has_value()) << "still waiting for the server: " << s.screen();
+        EXPECT_EQ(*status, 2);
+        EXPECT_EQ((s.row_full(1) + s.row_full(2)).rfind("fir: cannot open a window: the X display " + silent.name() +
+                                                        " does not answer (no reply within 1 s)", 0),
+                  0u)
+            << s.screen();
+        EXPECT_TRUE(canonical(s));
+    }
+    {
+        PtySession s({kFir}, {{"DISPLAY", silent.name()}, kNoLeakCheck});
+        ASSERT_TRUE(s.wait_for_row(24, kMenuPrompt, 10000)) << "no menu: " << s.screen();
+        // the plots go to the terminal
+        to_parameter_key(s);
+        to_plot_key_in_terminal(s);
+        s.send("k");
+        ASSERT_TRUE(s.wait_for_row(24, kMenuPrompt, 10000)) << s.screen();
+        s.send("0\r");
+        auto status = s.wait_exit(5000);
+        ASSERT_TRUE(status.has_value());
+        EXPECT_EQ(*status, 0);
+        expect_terminal_restored(s);
+    }
+}
 
 // ---- forced displays that cannot open, on a terminal ----
 

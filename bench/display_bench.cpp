@@ -1,0 +1,500 @@
+// display_bench: what the displays cost the user, measured on the program as a process.
+//
+// - Start-up to the menu with a display server (a private Xvfb), without one, and with a server
+//   that accepts the connection and never answers: build/fir (auto) on an empty standard input,
+//   which shows the menu and ends at its entry.
+// - One length-200 plot in a window: the peak resident set and the threads the process starts.
+// - Key to picture, length 200: from the key that starts the design (typed on a pseudo-terminal)
+//   to the complete plot on the display, for the window (its first plot, SDL's start included,
+//   and a later one) and the terminal (symbols, sixel, kitty), and with no display at all (what
+//   the plot and the console alone cost, through the same measurement).  The end is the moment
+//   the program, having shown the complete plot, starts the plot's key wait: its terminal goes
+//   to raw mode.  By then the window's last frame has been handed to the X server and synced
+//   (and it is read back after each run and compared with the canvas), and the terminal's last
+//   frame has been written to the terminal.  `ratio` is the mean time over the bare arithmetic
+//   of the plot's cosines, measured in the same run.
+//
+// The Xvfb runs with -noreset: a desktop's server always has other clients (the window manager),
+// and one that resets when its last client leaves spends some 30 ms doing so before the next
+// client is let in.  FIR_BENCH_BINARY names another build of the program to measure (a before).
+#include <benchmark/benchmark.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ptrace.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "bench/bench_support.h"
+#include "platform/canvas.h"
+#include "platform/graphics.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Vars = std::vector<std::pair<std::string, std::string>>;
+
+const char* fir_binary()
+{
+    const char* other = std::getenv("FIR_BENCH_BINARY");
+    return other && *other ? other : FIR_BINARY;
+}
+
+double seconds_since(Clock::time_point t)
+{
+    return std::chrono::duration<double>(Clock::now() - t).count();
+}
+
+// Runs in a child: the environment with `vars` set ("" unsets), then the program.
+[[noreturn]] void exec_fir(const Vars& vars, const std::vector<std::string>& args)
+{
+    for (const auto& v : vars) {
+        if (v.second.empty())
+            unsetenv(v.first.c_str());
+        else
+            setenv(v.first.c_str(), v.second.c_str(), 1);
+    }
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(fir_binary()));
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+}
+
+// A private Xvfb for the whole run, with -noreset (see above).
+class Xvfb {
+public:
+    static const std::string& name()
+    {
+        static Xvfb server;
+        return server.name_;
+    }
+    ~Xvfb()
+    {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+
+private:
+    Xvfb()
+    {
+        int fds[2];
+        if (access("/usr/bin/Xvfb", X_OK) != 0 || pipe(fds) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(fds[1], 3);
+            int null = open("/dev/null", O_WRONLY);
+            dup2(null, 1);
+            dup2(null, 2);
+            execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1600x1200x24", "-nolisten", "tcp",
+                  "-noreset", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        std::string number;
+        pollfd p{fds[0], POLLIN, 0};
+        auto start = Clock::now();
+        while (number.find('\n') == std::string::npos && seconds_since(start) < 10 && poll(&p, 1, 10000) == 1) {
+            char buf[16];
+            ssize_t n = read(fds[0], buf, sizeof buf);
+            if (n <= 0) break;
+            number.append(buf, static_cast<std::size_t>(n));
+        }
+        close(fds[0]);
+        if (number.find('\n') != std::string::npos) name_ = ":" + number.substr(0, number.find('\n'));
+    }
+    pid_t pid_ = -1;
+    std::string name_;
+};
+
+// A display that accepts connections and never answers them: a listening abstract socket where
+// an X server of a free display number would listen.  Nothing is ever accepted.
+class SilentServer {
+public:
+    SilentServer()
+    {
+        for (int n = 700; n < 800 && fd_ < 0; n++) {
+            int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_un a{};
+            a.sun_family = AF_UNIX;
+            std::string path = "/tmp/.X11-unix/X" + std::to_string(n);
+            std::memcpy(a.sun_path + 1, path.data(), path.size());
+            socklen_t len = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + path.size());
+            if (access(path.c_str(), F_OK) != 0 && bind(fd, reinterpret_cast<sockaddr*>(&a), len) == 0 &&
+                listen(fd, 16) == 0) {
+                fd_ = fd;
+                name_ = ":" + std::to_string(n);
+            } else {
+                close(fd);
+            }
+        }
+    }
+    ~SilentServer()
+    {
+        if (fd_ >= 0) close(fd_);
+    }
+    const std::string& name() const { return name_; }
+
+private:
+    int fd_ = -1;
+    std::string name_;
+};
+
+// ---- start-up ----
+
+// Seconds from the start to the end of one run on an empty standard input; -1 when it fails.
+double run_to_menu(const Vars& vars)
+{
+    auto start = Clock::now();
+    pid_t pid = fork();
+    if (pid < 0) return -1;
+    if (pid == 0) {
+        int null = open("/dev/null", O_RDWR);
+        dup2(null, 0);
+        dup2(null, 1);
+        exec_fir(vars, {});
+    }
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+    return seconds_since(start);
+}
+
+void measure_start(benchmark::State& state, const Vars& vars)
+{
+    for (auto _ : state) {
+        double s = run_to_menu(vars);
+        if (s < 0) {
+            state.SkipWithError("build/fir did not run to a clean end");
+            return;
+        }
+        state.SetIterationTime(s);
+    }
+}
+
+void startup_with_display_server(benchmark::State& state)
+{
+    if (Xvfb::name().empty()) return state.SkipWithError("no Xvfb");
+    measure_start(state, {{"DISPLAY", Xvfb::name()}, {"WAYLAND_DISPLAY", ""}});
+}
+
+void startup_without_display_server(benchmark::State& state)
+{
+    measure_start(state, {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}});
+}
+
+void startup_server_never_answers(benchmark::State& state)
+{
+    SilentServer silent;
+    if (silent.name().empty()) return state.SkipWithError("no free display number");
+    measure_start(state, {{"DISPLAY", silent.name()}, {"WAYLAND_DISPLAY", ""}});
+}
+
+// ---- one plot in a window: memory and threads ----
+
+// Runs one plot in a window under ptrace: the peak resident set (VmHWM, read when the program
+// exits) and the most threads alive at once.  False when the run fails.
+bool window_plot_weight(long& peak_kib, int& most_threads, int& threads_started)
+{
+    int in[2];
+    if (pipe(in) != 0) return false;
+    pid_t pid = fork();
+    if (pid < 0) return false;
+    if (pid == 0) {
+        dup2(in[0], 0);
+        close(in[0]);
+        close(in[1]);
+        int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
+        exec_fir({{"DISPLAY", Xvfb::name()}, {"WAYLAND_DISPLAY", ""}, {"LSAN_OPTIONS", "detect_leaks=0"}},
+                 {"--display=window"});
+    }
+    close(in[0]);
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFSTOPPED(status)) return false;  // at the exec
+    ptrace(PTRACE_SETOPTIONS, pid, nullptr, reinterpret_cast<void*>(PTRACE_O_TRACECLONE | PTRACE_O_TRACEEXIT));
+    const std::string input = "1\n200\n1\nkk";
+    ssize_t ignored = write(in[1], input.data(), input.size());
+    (void)ignored;
+    close(in[1]);
+    std::set<pid_t> alive{pid};
+    most_threads = 1;
+    threads_started = 0;
+    peak_kib = -1;
+    bool clean = false;
+    ptrace(PTRACE_CONT, pid, nullptr, nullptr);
+    while (!alive.empty()) {
+        pid_t w = waitpid(-1, &status, __WALL);
+        if (w < 0) break;
+        if (WIFEXITED(status) || WIFSIGNALED(status)) {
+            alive.erase(w);
+            if (w == pid) clean = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+            continue;
+        }
+        if (!WIFSTOPPED(status)) continue;
+        int event = status >> 16;
+        if (event == PTRACE_EVENT_CLONE) {
+            unsigned long tid = 0;
+            ptrace(PTRACE_GETEVENTMSG, w, nullptr, &tid);
+            alive.insert(static_cast<pid_t>(tid));
+            threads_started++;
+            most_threads = std::max(most_threads, static_cast<int>(alive.size()));
+        } else if (event == PTRACE_EVENT_EXIT && w == pid) {
+            std::ifstream proc("/proc/" + std::to_string(pid) + "/status");
+            std::string line;
+            while (std::getline(proc, line))
+                if (line.compare(0, 6, "VmHWM:") == 0) peak_kib = std::atol(line.c_str() + 6);
+        }
+        int sig = WSTOPSIG(status);
+        int deliver = event != 0 || sig == SIGTRAP || sig == SIGSTOP ? 0 : sig;
+        ptrace(PTRACE_CONT, w, nullptr, reinterpret_cast<void*>(static_cast<long>(deliver)));
+    }
+    return clean && peak_kib > 0;
+}
+
+void window_plot_memory(benchmark::State& state)
+{
+    if (Xvfb::name().empty()) return state.SkipWithError("no Xvfb");
+    long peak = 0;
+    int most = 0, started = 0;
+    for (auto _ : state) {
+        auto start = Clock::now();
+        if (!window_plot_weight(peak, most, started)) return state.SkipWithError("the window run failed");
+        state.SetIterationTime(seconds_since(start));
+    }
+    state.counters["peak_rss_MiB"] = static_cast<double>(peak) / 1024.0;
+    state.counters["threads_most"] = most;
+    state.counters["threads_started"] = started;
+}
+
+// ---- key to picture ----
+
+// The program on a pseudo-terminal of 80 x 25 cells of 10 x 20 pixels, its output drained.
+class Session {
+public:
+    Session(const Vars& vars, const std::vector<std::string>& args)
+    {
+        winsize ws{25, 80, 800, 500};
+        pid_ = forkpty(&master_, nullptr, nullptr, &ws);
+        if (pid_ == 0) exec_fir(vars, args);
+        if (pid_ > 0) fcntl(master_, F_SETFL, O_NONBLOCK);
+    }
+    ~Session()
+    {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        if (master_ >= 0) close(master_);
+    }
+    bool ok() const { return pid_ > 0; }
+    void send(const std::string& s)
+    {
+        ssize_t ignored = write(master_, s.data(), s.size());
+        (void)ignored;
+    }
+    // Reads what is there; true when something came.
+    bool drain(int wait_ms)
+    {
+        pollfd p{master_, POLLIN, 0};
+        if (poll(&p, 1, wait_ms) <= 0) return false;
+        char buf[65536];
+        bool got = false;
+        for (ssize_t n; (n = read(master_, buf, sizeof buf)) > 0;) {
+            out_.append(buf, static_cast<std::size_t>(n));
+            got = true;
+        }
+        return got;
+    }
+    bool raw() const
+    {
+        termios t;
+        return tcgetattr(master_, &t) == 0 && !(t.c_lflag & ICANON);
+    }
+    // Waits up to `ms` for `text` in the output after `from`, with the terminal in raw mode (a
+    // key wait) or in canonical mode (a number entry).
+    bool wait_for(const std::string& text, std::size_t from, bool want_raw, int ms = 10000)
+    {
+        auto start = Clock::now();
+        while (seconds_since(start) * 1000 < ms) {
+            drain(5);
+            if (out_.find(text, from) != std::string::npos && raw() == want_raw) return true;
+        }
+        return false;
+    }
+    // Sends the key that starts the design, then times the plot up to its key wait (the
+    // terminal back in raw mode after having left it).  -1 on a failure.
+    double time_plot()
+    {
+        auto start = Clock::now();
+        send("k");
+        bool left_raw = false;
+        while (seconds_since(start) < 10) {
+            drain(1);  // at most a millisecond late, and no core taken from the program
+            bool r = raw();
+            if (!r) left_raw = true;
+            if (left_raw && r) return seconds_since(start);
+        }
+        return -1;
+    }
+    // Ends the run at the menu (after `from`) with the end of the input: no farewell pause.
+    bool finish(std::size_t from)
+    {
+        if (!wait_for("ENTER THE YOUR CHOICE", from, false)) return false;
+        send("\x04");
+        auto start = Clock::now();
+        int status = 0;
+        while (seconds_since(start) < 10) {
+            drain(5);
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = -1;
+                return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+            }
+        }
+        return false;
+    }
+    std::size_t size() const { return out_.size(); }
+
+private:
+    int master_ = -1;
+    pid_t pid_ = -1;
+    std::string out_;
+};
+
+const char kKeyPrompt[] = "PRESS ANY KEY TO CONTINUE";
+
+// One length-200 low-pass design up to its parameter key wait.
+bool to_design_key(Session& s)
+{
+    std::size_t mark = s.size();
+    if (!s.wait_for("ENTER THE YOUR CHOICE", mark, false)) return false;
+    mark = s.size();
+    s.send("1\r200\r1\r");
+    return s.wait_for(kKeyPrompt, mark, true);
+}
+
+// The window's content read from the X server, compared with the canvas of the same plot drawn
+// headless at the window's scale.  True when every pixel is the canvas's colour.
+bool window_shows_the_plot(const std::string& display)
+{
+    static std::vector<std::uint8_t> expected;
+    if (expected.empty()) {
+        bench::run_plot(bench::Kind::lowpass, 200);
+        const platform::Canvas& c = platform::screen();
+        expected.assign(c.data(), c.data() + platform::canvas_width * platform::canvas_height);
+    }
+    ::Display* d = XOpenDisplay(display.c_str());
+    if (!d) return false;
+    bool same = false;
+    Window root = DefaultRootWindow(d), parent, *children = nullptr;
+    unsigned int n = 0;
+    XQueryTree(d, root, &root, &parent, &children, &n);
+    for (unsigned int i = 0; i < n && !same; i++) {
+        char* name = nullptr;
+        XWindowAttributes a;
+        if (!XFetchName(d, children[i], &name) || !name) continue;
+        bool ours = std::strncmp(name, "fir", 3) == 0;  // (an older build titles it "fir")
+        XFree(name);
+        if (!ours || !XGetWindowAttributes(d, children[i], &a) || a.map_state != IsViewable) continue;
+        int scale = std::min(a.width / platform::canvas_width, a.height / platform::canvas_height);
+        XImage* image = XGetImage(d, children[i], 0, 0, a.width, a.height, AllPlanes, ZPixmap);
+        if (!image || scale < 1) continue;
+        int ox = (a.width - platform::canvas_width * scale) / 2, oy = (a.height - platform::canvas_height * scale) / 2;
+        same = true;
+        for (int y = 0; y < platform::canvas_height * scale && same; y++)
+            for (int x = 0; x < platform::canvas_width * scale && same; x++) {
+                const platform::Rgb& want =
+                    platform::palette[expected[static_cast<std::size_t>(y / scale) * platform::canvas_width + x / scale]];
+                unsigned long got = XGetPixel(image, ox + x, oy + y);
+                same = ((got >> 16) & 0xFF) == want.r && ((got >> 8) & 0xFF) == want.g && (got & 0xFF) == want.b;
+            }
+        XDestroyImage(image);
+    }
+    if (children) XFree(children);
+    XCloseDisplay(d);
+    return same;
+}
+
+// `plots`: the plot timed is the last of that many in one run (1: the first, SDL's start in it).
+void key_to_picture(benchmark::State& state, const Vars& vars, const std::vector<std::string>& args, int plots,
+                    bool window)
+{
+    if (window && Xvfb::name().empty()) return state.SkipWithError("no Xvfb");
+    double base = bench::baseline_seconds(200);
+    double total = 0;
+    for (auto _ : state) {
+        Session s(vars, args);
+        double took = -1;
+        std::size_t mark = 0;
+        for (int i = 0; i < plots && s.ok(); i++) {
+            if (!to_design_key(s)) break;
+            took = s.time_plot();
+            if (took < 0) break;
+            if (window && i + 1 == plots && !window_shows_the_plot(Xvfb::name())) {
+                took = -1;
+                break;
+            }
+            mark = s.size();
+            s.send("k");
+        }
+        if (took < 0 || !s.finish(mark)) return state.SkipWithError("the plot did not come to its key wait in 10 s");
+        state.SetIterationTime(took);
+        total += took;
+    }
+    state.counters["baseline_ms"] = base * 1e3;
+    state.counters["ratio"] = total / static_cast<double>(state.iterations()) / base;
+}
+
+void window_first_plot(benchmark::State& state)
+{
+    key_to_picture(state, {{"DISPLAY", Xvfb::name()}, {"WAYLAND_DISPLAY", ""}, {"LSAN_OPTIONS", "detect_leaks=0"}},
+                   {"--display=window"}, 1, true);
+}
+void window_later_plot(benchmark::State& state)
+{
+    key_to_picture(state, {{"DISPLAY", Xvfb::name()}, {"WAYLAND_DISPLAY", ""}, {"LSAN_OPTIONS", "detect_leaks=0"}},
+                   {"--display=window"}, 2, true);
+}
+// The same plot with no display at all: what the console and the plot alone cost, through the
+// same measurement.
+void no_display(benchmark::State& state, int plots)
+{
+    key_to_picture(state, {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}}, {"--display=none"}, plots, false);
+}
+void terminal(benchmark::State& state, const char* term)
+{
+    key_to_picture(state, {{"TERM", term}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}}, {"--display=terminal"}, 1,
+                   false);
+}
+
+}  // namespace
+
+BENCHMARK(startup_with_display_server)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(startup_without_display_server)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(startup_server_never_answers)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(window_plot_memory)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(no_display, first_plot, 1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK_CAPTURE(no_display, later_plot, 2)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(window_first_plot)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(window_later_plot)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK_CAPTURE(terminal, symbols, "xterm-256color")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK_CAPTURE(terminal, sixel, "foot")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK_CAPTURE(terminal, kitty, "xterm-kitty")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
