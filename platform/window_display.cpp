@@ -190,6 +190,10 @@ private:
                 reasons += "SDL's " + d + " driver: " + failure;
             }
             if (!video_open_) return give_way("cannot open a window (" + reasons + ")");
+        } else {
+            // The server may have gone while no window was open: SDL would crash creating one.
+            x11_sync(x11_);
+            if (check_lost()) return;
         }
         int scale = choose_scale();
         window_ = SDL_CreateWindow("fir", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, canvas_width * scale,

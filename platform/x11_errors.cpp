@@ -29,8 +29,8 @@ int connection_lost(::Display* display)
         lost = true;
         return 0;  // then the exit handler below, which returns too
     }
-    // SDL keeps a second connection of its own, used when it quits: a display of which nothing
-    // more can be done safely.
+    // Any other connection (SDL opens a second one, which it uses when it quits, and Xlib would
+    // exit() after this handler): the old way, at once and with the terminal restored.
     restorer::restore_now();
     ssize_t ignored = write(2, lost_message, std::strlen(lost_message));
     (void)ignored;

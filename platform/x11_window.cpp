@@ -20,6 +20,11 @@ X11Window x11_window_of(SDL_Window* window)
     return w;
 }
 
+void x11_sync(const X11Window& on)
+{
+    if (on) XSync(static_cast<Display*>(on.display), False);
+}
+
 void x11_black_background(const X11Window& window)
 {
     if (!window) return;

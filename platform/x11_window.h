@@ -17,6 +17,10 @@ struct X11Window {
 };
 X11Window x11_window_of(SDL_Window* window);
 
+// One round trip to the server: a connection that has died since it was last used is noticed
+// now (x11_errors.h), before SDL is asked for anything on it.
+void x11_sync(const X11Window& on);
+
 // Makes the server show `window` black where nothing has been drawn (SDL leaves it undefined):
 // a new window is black from the start, before its first paint.
 void x11_black_background(const X11Window& window);

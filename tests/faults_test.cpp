@@ -280,6 +280,43 @@ INSTANTIATE_TEST_SUITE_P(Table, FaultsWindow,
                                            WindowCase{"display_server_gone", WindowAction::server_gone}),
                          [](const ::testing::TestParamInfo<WindowCase>& i) { return std::string(i.param.name); });
 
+// The server goes away while no window is open (the last one was closed): the next plot notices
+// before it asks SDL for a window on the dead connection, and goes to the terminal.
+TEST(FaultsWindowServer, GoneWhileNoWindowIsOpenTheNextPlotGoesToTheTerminal)
+{
+    XServer x;
+    if (!x.start()) GTEST_SKIP() << "no Xvfb";
+    if (access("/usr/bin/xdotool", X_OK) != 0) GTEST_SKIP() << "no xdotool";
+    const std::string xdo = "env DISPLAY=" + x.name() + " xdotool ";
+    PtySession s({kFir, "--display=window"}, {{"DISPLAY", x.name()}, kNoLeakCheck});
+    ASSERT_TRUE(s.wait_for_row(24, kMenuPrompt, 10000)) << s.screen();
+    to_parameter_key(s);
+    s.send("k");
+    unsigned long window = 0;
+    ASSERT_TRUE(wait_until(s, [&] { return (window = plot_window(xdo)) != 0; }, 10000)) << "no window";
+    ASSERT_TRUE(wait_until(s, [&] { return raw(s); }, 10000)) << "no key wait after the plot";
+    std::string why;
+    ASSERT_TRUE(ask_window_to_close(x.name(), window, why)) << why;
+    ASSERT_TRUE(s.wait_for_row(24, kMenuPrompt, 5000)) << s.screen();
+    x.stop();
+    to_parameter_key(s);
+    std::size_t mark = s.output().size();
+    s.send("k");
+    ASSERT_TRUE(s.wait_for_output("\x1b[?1049h", 10000, mark)) << "the plot is not in the terminal\n" << s.screen();
+    EXPECT_EQ(count(s.output(), "fir: lost the connection to the X display " + x.name() +
+                                    "; plots are shown in the terminal from now on"),
+              1u);
+    ASSERT_TRUE(wait_until(s, [&] { return raw(s); }, 10000)) << "no key wait after the plot";
+    ASSERT_TRUE(settle(s, 100));
+    s.send("k");
+    ASSERT_TRUE(s.wait_for_row(24, kMenuPrompt, 5000)) << s.screen();
+    s.send("0\r");
+    auto status = s.wait_exit(5000);
+    ASSERT_TRUE(status.has_value()) << tail(s.output());
+    EXPECT_EQ(*status, 0) << tail(s.output());
+    expect_terminal_restored(s);
+}
+
 // ---- a display server that accepts the connection and never answers ----
 
 // A stopped or frozen X server (or a stuck forwarding) is given up after a bounded wait: a
