@@ -79,6 +79,18 @@ std::unique_ptr<Display> open_choice(DisplayChoice choice, const Environment& en
 
 }  // namespace
 
+const char* terminal_graphics_name(TerminalGraphics g)
+{
+    switch (g) {
+    case TerminalGraphics::symbols: return "terminal (symbols)";
+    case TerminalGraphics::sixel: return "terminal (sixel)";
+    case TerminalGraphics::kitty: return "terminal (kitty)";
+    case TerminalGraphics::iterm2: return "terminal (iTerm2)";
+    case TerminalGraphics::none: break;
+    }
+    return "none";
+}
+
 Capabilities capabilities_of(const Environment& env)
 {
     Capabilities caps;

@@ -42,18 +42,6 @@ void release_probe_connection() {}
 #endif
 
 #if !FIR_TERMINAL_DISPLAY
-const char* terminal_graphics_name(TerminalGraphics g)
-{
-    switch (g) {
-    case TerminalGraphics::symbols: return "terminal (symbols)";
-    case TerminalGraphics::sixel: return "terminal (sixel)";
-    case TerminalGraphics::kitty: return "terminal (kitty)";
-    case TerminalGraphics::iterm2: return "terminal (iTerm2)";
-    case TerminalGraphics::none: break;
-    }
-    return "none";
-}
-
 // Nothing can be shown in the terminal, whatever it is.
 TerminalGraphics terminal_graphics(const Environment&)
 {

@@ -87,9 +87,9 @@ void redo_all()
     errno = saved_errno;
 }
 
-void on_fatal(int sig)
+// Takes the signal's default action now, from inside its own handler.
+void default_action(int sig)
 {
-    undo_all();
     signal(sig, SIG_DFL);
     sigset_t only;
     sigemptyset(&only);
@@ -98,16 +98,17 @@ void on_fatal(int sig)
     raise(sig);
 }
 
+void on_fatal(int sig)
+{
+    undo_all();
+    default_action(sig);
+}
+
 void on_stop(int)
 {
     undo_all();
-    // Stop for real with the default action; execution goes on here after fg.
-    signal(SIGTSTP, SIG_DFL);
-    sigset_t only;
-    sigemptyset(&only);
-    sigaddset(&only, SIGTSTP);
-    sigprocmask(SIG_UNBLOCK, &only, nullptr);
-    raise(SIGTSTP);
+    // Stop for real; execution goes on here after fg.
+    default_action(SIGTSTP);
     struct sigaction sa {};
     sa.sa_handler = on_stop;
     sigemptyset(&sa.sa_mask);

@@ -330,18 +330,6 @@ private:
 
 }  // namespace
 
-const char* terminal_graphics_name(TerminalGraphics g)
-{
-    switch (g) {
-    case TerminalGraphics::symbols: return "terminal (symbols)";
-    case TerminalGraphics::sixel: return "terminal (sixel)";
-    case TerminalGraphics::kitty: return "terminal (kitty)";
-    case TerminalGraphics::iterm2: return "terminal (iTerm2)";
-    case TerminalGraphics::none: break;
-    }
-    return "none";
-}
-
 TerminalGraphics terminal_graphics(const Environment& env)
 {
     return terminal_traits(env).graphics;
