@@ -166,7 +166,9 @@ TEST(DialoguePty, HighPassTabAdvancesToColumn49)
     auto s = start_fir();
     expect_menu(*s);
     s->send("2\r");
+    // The whole prompt, up to the two blanks after its arrow, has reached the screen.
     ASSERT_TRUE(s->wait_for_text("ENTER LENGTH OF RECTANGULAR WINDOW")) << s->screen();
+    ASSERT_TRUE(s->pump_until([&] { return s->cursor() == std::make_pair(6, 69); }, kHangMs)) << s->screen();
     std::string r = s->row_full(6);
     EXPECT_EQ(r.substr(0, 41), "ENTER LENGTH OF RECTANGULAR WINDOW(0-200)");
     EXPECT_EQ(r.substr(41, 20), std::string(20, ' '));  // 6 blanks, the tab to column 49, 13 blanks
