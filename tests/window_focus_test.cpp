@@ -15,21 +15,15 @@
 #include <string>
 #include <thread>
 
+#include "support/run_command.h"
 #include "support/xvfb.h"
 
 namespace {
 
-// Runs a shell command with a 5 s bound; returns its standard output.
+// A command's standard output (run_command bounds it).
 std::string output_of(const std::string& cmd)
 {
-    FILE* f = popen(("timeout 5 " + cmd + " 2>/dev/null").c_str(), "r");
-    if (!f) return "";
-    std::string out;
-    char buf[256];
-    std::size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-    pclose(f);
-    return out;
+    return fir_test::run_command(cmd).out;
 }
 
 bool eventually(const std::function<bool()>& done, int timeout_ms)

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/downscale.h"
+#include "support/run_command.h"
 #include "support/plot_lines.h"
 #include "support/png_io.h"
 #include "support/xvfb.h"
@@ -31,16 +32,10 @@ bool near(std::uint32_t a, const platform::Rgb& b)
            std::abs(static_cast<int>(a & 255) - b.b) <= 8;
 }
 
+// A command's standard output (run_command bounds it).
 std::string run(const std::string& cmd)
 {
-    FILE* f = popen(cmd.c_str(), "r");
-    if (!f) return "";
-    std::string out;
-    char buf[65536];
-    std::size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-    pclose(f);
-    return out;
+    return fir_test::run_command(cmd).out;
 }
 
 // A window's contents as 0xRRGGBB, through xwd and netpbm.
