@@ -50,25 +50,8 @@ struct Environment {
     // (chafa's terminal database).  Valid while this value lives and is not changed.
     char** envp() const;
 
-    Environment() = default;
-    Environment(const Environment& o)
-        : stdin_is_terminal(o.stdin_is_terminal), stdout_is_terminal(o.stdout_is_terminal), variables(o.variables),
-          codeset(o.codeset), answers(o.answers), display_servers(o.display_servers)
-    {
-    }
-    Environment& operator=(const Environment& o)
-    {
-        stdin_is_terminal = o.stdin_is_terminal;
-        stdout_is_terminal = o.stdout_is_terminal;
-        variables = o.variables;
-        codeset = o.codeset;
-        answers = o.answers;
-        display_servers = o.display_servers;
-        pointers_.clear();
-        return *this;
-    }
-
 private:
+    // Made anew at every envp() call, so a copy of a value never hands out its source's pointers.
     mutable std::vector<char*> pointers_;
 };
 
