@@ -12,6 +12,7 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/console.h"
 #include "platform/design_files.h"
@@ -40,34 +41,35 @@ public:
     void wait_key() override { console_key_wait(); }
 };
 
+// A file output asked for with `dir` (none when it is empty); false, with the reason on
+// standard error, when the directory cannot be used.
+template <typename Make>
+bool file_output(const std::string& dir, const char* what, Make make, std::vector<std::unique_ptr<Output>>& files)
+{
+    if (dir.empty()) return true;
+    std::string error;
+    std::unique_ptr<Output> o = make(dir, error);
+    if (!o) {
+        std::cerr << "fir: cannot save " << what << " in '" << dir << "': " << error << "\n";
+        return false;
+    }
+    files.push_back(std::move(o));
+    return true;
+}
+
 // The outputs asked for on the command line, the display first.  Returns 2 (with the reason on
 // standard error) when one cannot be used.
 int build_outputs(const Options& options, const Environment& env, Outputs& outputs, Display*& display)
 {
+    std::vector<std::unique_ptr<Output>> files;
+    auto coefficients = [&](const std::string& dir, std::string& error) {
+        return make_coefficient_files(dir, options.coefficient_format, error);
+    };
+    if (!file_output(options.save_dir, "plots", make_plot_files, files) ||
+        !file_output(options.coefficients_dir, "coefficients", coefficients, files) ||
+        !file_output(options.response_dir, "responses", make_response_files, files))
+        return 2;
     std::string error;
-    std::unique_ptr<Output> plots;
-    if (!options.save_dir.empty()) {
-        plots = make_plot_files(options.save_dir, error);
-        if (!plots) {
-            std::cerr << "fir: cannot save plots in '" << options.save_dir << "': " << error << "\n";
-            return 2;
-        }
-    }
-    std::unique_ptr<Output> coefficients, responses;
-    if (!options.coefficients_dir.empty()) {
-        coefficients = make_coefficient_files(options.coefficients_dir, options.coefficient_format, error);
-        if (!coefficients) {
-            std::cerr << "fir: cannot save coefficients in '" << options.coefficients_dir << "': " << error << "\n";
-            return 2;
-        }
-    }
-    if (!options.response_dir.empty()) {
-        responses = make_response_files(options.response_dir, error);
-        if (!responses) {
-            std::cerr << "fir: cannot save responses in '" << options.response_dir << "': " << error << "\n";
-            return 2;
-        }
-    }
     std::unique_ptr<Display> d = open_display(options.display, env, error, options.save_dir);
     if (!d) {
         std::cerr << "fir: " << error << "\n";
@@ -75,9 +77,7 @@ int build_outputs(const Options& options, const Environment& env, Outputs& outpu
     }
     display = d.get();
     outputs.add(std::move(d));
-    if (plots) outputs.add(std::move(plots));
-    if (coefficients) outputs.add(std::move(coefficients));
-    if (responses) outputs.add(std::move(responses));
+    for (auto& f : files) outputs.add(std::move(f));
     return 0;
 }
 
