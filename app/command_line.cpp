@@ -234,7 +234,8 @@ bool parse_command_line(int argc, const char* const* argv, CommandLine& c, std::
         }
         const Option* o = option_named(name, c.face);
         if (!o) {
-            error = "unknown option " + quoted(name);
+            // a single dash may begin a word (-display): name what was typed, not its first letter
+            error = "unknown option " + quoted(attached && arg[1] != '-' ? arg : name);
             return false;
         }
         if (!o->takes_value) {
