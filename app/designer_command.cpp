@@ -31,6 +31,9 @@
 #include "platform/displays/display_choice.h"
 #include "platform/displays/surroundings.h"
 #include "platform/files/plot_files.h"
+#include "platform/files/safe_file.h"
+#include "platform/encode/png_writer.h"
+#include "platform/system/messages.h"
 #include "platform/system/environment.h"
 #include "platform/system/restorer.h"
 #include "platform/system/wait_loop.h"
@@ -392,6 +395,7 @@ public:
     {
         env_ = platform::actual_environment();
         platform::restorer::install();
+
         const platform::DisplayKind kind = display_kind(named);
         const platform::TerminalAnswers answers = ask_terminal(kind, env_, typed_);
         std::string why;
@@ -431,12 +435,33 @@ private:
     std::unique_ptr<platform::PlotDisplay> display_;
 };
 
-bool write_file(const std::string& path, const std::string& contents)
+// Replaces the files of the set once all are written; false after saying why.
+bool commit_outputs(platform::OutputFiles& outputs)
 {
     std::string why;
-    if (formats::write_or_print(path, contents, why)) return true;
-    std::cerr << "fir: cannot write " << (path.empty() || path == "-" ? std::string("standard output") : path) << ": "
-              << why << "\n";
+    if (outputs.commit(why)) return true;
+    if (!why.empty())
+        std::cerr << "fir: cannot write " << platform::quoted_name(outputs.name(outputs.failed())) << ": " << why << "\n";
+    return false;
+}
+
+// An output's name as a message shows it.
+std::string shown_output(const std::string& name)
+{
+    return name.empty() || name == "-" ? std::string("standard output") : platform::quoted_name(name);
+}
+
+// Writes `contents` to output `output` of the set; false after saying why on standard error.
+bool write_output(platform::OutputFiles& outputs, int output, const std::string& contents)
+{
+    std::string why;
+    auto write = [&](std::FILE* file, std::string& reason) {
+        if (std::fwrite(contents.data(), 1, contents.size(), file) == contents.size()) return true;
+        reason = std::strerror(errno ? errno : EIO);
+        return false;
+    };
+    if (outputs.write(output, write, why)) return true;
+    std::cerr << "fir: cannot write " << shown_output(outputs.name(output)) << ": " << why << "\n";
     return false;
 }
 
@@ -457,14 +482,33 @@ int run_subcommand(int argc, char* argv[])
         return 2;
     }
     if (c.help) {
+        errno = 0;
         std::cout << design_usage << "\n" << analyse_usage << "\n\n" << subcommand_help << std::flush;
-        return std::cout ? 0 : 1;
+        if (std::cout) return 0;
+        std::cerr << "fir: cannot write to standard output" << (errno ? std::string(": ") + std::strerror(errno) : "")
+                  << "\n";
+        return 1;
     }
 
     // Every way out leaves the terminal as it was, a write beyond a file-size limit fails as a
     // write (and is reported) instead of killing the run, and a fatal signal removes the
     // temporary of a file being written.
     platform::restorer::install();
+    // Every output is checked, and this run's hold on it taken, before anything is computed or
+    // written: a second run into the same files is refused here, and so are two outputs that
+    // name one file.
+    platform::OutputFiles outputs;
+    const bool to_stdout = c.output.empty() || c.output == "-";
+    const int coefficients_out = outputs.add(to_stdout ? "-" : c.output, "--output");
+    const int response_out = c.response.empty() ? -1 : outputs.add(c.response, "--response");
+    const int plot_out = c.plot.empty() ? -1 : outputs.add(c.plot, "--plot");
+    {
+        std::string why;
+        if (!outputs.prepare(why)) {
+            std::cerr << "fir: cannot write " << shown_output(outputs.name(outputs.failed())) << ": " << why << "\n";
+            return 1;
+        }
+    }
 
     app::RunReport report;
     report.designed = c.design;
@@ -528,17 +572,11 @@ int run_subcommand(int argc, char* argv[])
             status = 1;
         }
     }
-    const bool to_stdout = c.output.empty() || c.output == "-";
     const bool hardware = is_hardware_format(c.format) || (settings.on && c.format != "json");
     const std::string contents =
         hardware ? hardware_file_text(c.format, taps, hardware_description, c.name, settings, settings.on ? &quantised : nullptr)
                  : formats::filter_file_text(file, c.format);
-    if (!write_file(c.output, contents)) status = 1;
-    if (!to_stdout) {
-        std::string summary;
-        for (const std::string& line : file.description) summary += "# " + line + "\n";
-        std::cout << summary << std::flush;
-    }
+    if (!write_output(outputs, coefficients_out, contents)) status = 1;
     if (!c.response.empty()) {
         const analysis::Response r = analysis::frequency_response(taps, c.points);
         const double nyquist = c.sample_rate > 0 ? 0.5 * c.sample_rate : 1.0;
@@ -547,12 +585,14 @@ int run_subcommand(int argc, char* argv[])
         for (int k = 0; k < c.points; k++) f[k] = k == c.points - 1 ? nyquist : k * step;
         if (settings.on) {
             const analysis::Response rq = analysis::frequency_response(quantised.values, c.points, false);
-            if (!write_file(c.response, quantised_response_csv(f, r, rq, quantised.q.gain))) status = 1;
+            if (!write_output(outputs, response_out, quantised_response_csv(f, r, rq, quantised.q.gain))) status = 1;
         } else {
             std::string why;
-            if (!formats::write_response_csv(c.response, f, r.magnitude, r.gain_db, r.phase, why)) {
-                std::cerr << "fir: cannot write " << (c.response == "-" ? std::string("standard output") : c.response)
-                          << ": " << why << "\n";
+            auto write = [&](std::FILE* out, std::string& reason) {
+                return formats::write_response_csv(out, f, r.magnitude, r.gain_db, r.phase, reason);
+            };
+            if (!outputs.write(response_out, write, why)) {
+                std::cerr << "fir: cannot write " << shown_output(c.response) << ": " << why << "\n";
                 status = 1;
             }
         }
@@ -568,11 +608,26 @@ int run_subcommand(int argc, char* argv[])
             picture::draw_response_plot(canvas, r, plot_words(report));
         }
         std::string why;
-        if (!c.plot.empty() && !platform::write_png(canvas, c.plot, why)) {
-            std::cerr << "fir: cannot write " << c.plot << ": " << why << "\n";
+        auto write = [&](std::FILE* out, std::string& reason) { return platform::write_png(canvas, out, reason); };
+        if (plot_out >= 0 && !outputs.write(plot_out, write, why)) {
+            std::cerr << "fir: cannot write " << shown_output(c.plot) << ": " << why << "\n";
             status = 1;
         }
+        if (!commit_outputs(outputs)) status = 1;
         if (c.show) show.show(canvas, app::report_title(report));
+    } else if (!commit_outputs(outputs)) {
+        status = 1;
+    }
+    // The figures, once the coefficients are in their file, on standard output as # lines.
+    if (!to_stdout) {
+        std::string summary;
+        for (const std::string& line : file.description) summary += "# " + line + "\n";
+        errno = 0;
+        std::cout << summary << std::flush;
+        if (!std::cout) {
+            std::cerr << "fir: cannot write standard output: " << (errno ? std::strerror(errno) : "it is closed") << "\n";
+            status = 1;
+        }
     }
     return status;
 }

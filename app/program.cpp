@@ -145,7 +145,10 @@ int run(int argc, char* argv[], void (*dialogue)())
     Closed closed = open_standard_descriptors();
     // Every write to the terminal goes through the writer, which a resize cannot cut short.
     platform::use_writer_for_standard_streams();
-    if (closed.output) std::cout.setstate(std::ios::badbit);  // nothing the dialogue writes is seen
+    if (closed.output) {
+        std::cout.setstate(std::ios::badbit);  // nothing the dialogue writes is seen
+        platform::note_standard_output_closed();
+    }
     if (is_subcommand(argc, argv)) {
         try {
             return run_subcommand(argc, argv);

@@ -206,23 +206,29 @@ std::string response_csv(const std::vector<double>& frequency, const std::vector
     return out;
 }
 
+bool write_response_csv(std::FILE* file, const std::vector<double>& frequency, const std::vector<double>& magnitude,
+                        const std::vector<double>& gain_db, const std::vector<double>& phase, std::string& error)
+{
+    constexpr std::size_t rows_per_part = 512;
+    std::string part = response_header;
+    part.reserve(rows_per_part * 4 * platform::number_room);
+    bool ok = true;
+    for (std::size_t k = 0; ok && k < frequency.size(); k += rows_per_part) {
+        response_rows(part, frequency, magnitude, gain_db, phase, k, std::min(frequency.size(), k + rows_per_part));
+        ok = std::fwrite(part.data(), 1, part.size(), file) == part.size();
+        part.clear();
+    }
+    if (ok && frequency.empty()) ok = std::fwrite(part.data(), 1, part.size(), file) == part.size();
+    if (!ok) error = std::strerror(errno ? errno : EIO);
+    return ok;
+}
+
 bool write_response_csv(const std::string& path, const std::vector<double>& frequency,
                         const std::vector<double>& magnitude, const std::vector<double>& gain_db,
                         const std::vector<double>& phase, std::string& error)
 {
     auto write = [&](std::FILE* file, std::string& why) {
-        constexpr std::size_t rows_per_part = 512;
-        std::string part = response_header;
-        part.reserve(rows_per_part * 4 * platform::number_room);
-        bool ok = true;
-        for (std::size_t k = 0; ok && k < frequency.size(); k += rows_per_part) {
-            response_rows(part, frequency, magnitude, gain_db, phase, k, std::min(frequency.size(), k + rows_per_part));
-            ok = std::fwrite(part.data(), 1, part.size(), file) == part.size();
-            part.clear();
-        }
-        if (ok && frequency.empty()) ok = std::fwrite(part.data(), 1, part.size(), file) == part.size();
-        if (!ok) why = std::strerror(errno ? errno : EIO);
-        return ok;
+        return write_response_csv(file, frequency, magnitude, gain_db, phase, why);
     };
     if (!path.empty() && path != "-") return platform::write_file_safely(path, write, error);
     errno = 0;

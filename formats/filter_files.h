@@ -44,6 +44,10 @@ bool write_response_csv(const std::string& path, const std::vector<double>& freq
                         const std::vector<double>& magnitude, const std::vector<double>& gain_db,
                         const std::vector<double>& phase, std::string& error);
 
+// The same text written to `file`, a part at a time.
+bool write_response_csv(std::FILE* file, const std::vector<double>& frequency, const std::vector<double>& magnitude,
+                        const std::vector<double>& gain_db, const std::vector<double>& phase, std::string& error);
+
 // Writes `contents` to `path` (safely), or to standard output when `path` is empty or "-".
 // False with the system's reason.
 bool write_or_print(const std::string& path, const std::string& contents, std::string& error);
