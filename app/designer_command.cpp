@@ -294,7 +294,7 @@ std::string parse(int argc, char* argv[], Command& c)
             const OptionRule* rule = nullptr;
             for (const OptionRule& r : rules)
                 if (name == r.name && (c.design ? r.design : r.analyse)) rule = &r;
-            if (!rule) return "unknown option '" + name + "'";
+            if (!rule) return "unknown option " + platform::quoted_name_always(name);
             std::string value;
             if (rule->takes_value) {
                 if (eq != std::string::npos) value = arg.substr(eq + 1);
@@ -307,13 +307,13 @@ std::string parse(int argc, char* argv[], Command& c)
             if (!error.empty()) return error;
         } else if (c.design && !c.have_type) {
             if (!methods::parse_filter_type(arg, c.request.type))
-                return "the type is lowpass, highpass, bandpass or bandstop, not '" + arg + "'";
+                return "the type is lowpass, highpass, bandpass or bandstop, not " + platform::quoted_name_always(arg);
             c.have_type = true;
         } else if (!c.design && !c.have_input) {
             c.input = arg;
             c.have_input = true;
         } else {
-            return "unexpected argument '" + arg + "'";
+            return "unexpected argument " + platform::quoted_name_always(arg);
         }
     }
     if (c.help) return "";
@@ -527,7 +527,7 @@ int run_subcommand(int argc, char* argv[])
         bands = methods::design_passbands(c.request);
     } else {
         std::string text, why;
-        const std::string shown = c.input == "-" ? "standard input" : c.input;
+        const std::string shown = c.input == "-" ? "standard input" : platform::quoted_name(c.input);
         if (!read_all(c.input, text, why)) {
             std::cerr << who << ": cannot read " << shown << ": " << why << "\n";
             return 1;
@@ -556,7 +556,10 @@ int run_subcommand(int argc, char* argv[])
     formats::FilterFile file;
     file.taps = taps;
     file.description = app::report_lines(report);
-    file.json_members = app::report_json_members(report);
+    // The JSON members only for a JSON file: a name that is not UTF-8 cannot be a JSON string,
+    // and no other format needs them.
+    const bool json = c.format == "json";
+    if (json) file.json_members = app::report_json_members(report);
     file.c_name = c.name;
     file.c_type = c.c_type;
     int status = 0;
@@ -566,7 +569,7 @@ int run_subcommand(int argc, char* argv[])
             hardware_description.push_back(line);
         for (const std::string& line : formats::quantisation_description(quantised.q)) file.description.push_back(line);
         for (const std::string& line : quantisation_lines(quantised, report.figures)) file.description.push_back(line);
-        file.json_members += ",\n" + quantisation_json_members(quantised, report.figures);
+        if (json) file.json_members += ",\n" + quantisation_json_members(quantised, report.figures);
         for (const std::string& line : formats::clipped_messages(quantised.q)) {
             std::cerr << who << ": " << line << "\n";
             status = 1;

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
+#include "platform/system/messages.h"
+
 namespace app {
 
 using analysis::Edge;
@@ -83,7 +85,7 @@ std::vector<std::string> report_lines(const RunReport& r)
         lines.push_back(cutoffs_text(r) + (r.sample_rate > 0 ? ", sample rate " + short_number(r.sample_rate) + " Hz"
                                                              : std::string(" (fractions of Nyquist)")));
     } else {
-        lines.push_back(std::to_string(f.taps) + " taps read from " + (r.input == "-" ? "standard input" : r.input) +
+        lines.push_back(std::to_string(f.taps) + " taps read from " + (r.input == "-" ? "standard input" : platform::quoted_name(r.input)) +
                         ", analysed by " + r.program +
                         (r.sample_rate > 0 ? ", sample rate " + short_number(r.sample_rate) + " Hz"
                                            : std::string(" (frequencies as fractions of Nyquist)")));

@@ -176,8 +176,10 @@ void install()
     installed = true;
     for (int sig : fatal_signals) {
         struct sigaction old {};
-        // A signal ignored when the program started (nohup) stays ignored.
-        if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+        // A signal ignored when the program started (nohup) stays ignored, and one that the
+        // process hosting the program handles already (a fuzzer's deadly signals and its
+        // SIGALRM timeout) stays its own.
+        if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler != SIG_DFL) continue;
         handle(sig, on_fatal);
     }
     for (int sig = SIGRTMIN; sig <= SIGRTMAX; sig++) {

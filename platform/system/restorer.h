@@ -25,7 +25,10 @@
 namespace platform {
 namespace restorer {
 
-// Installs the handlers.  Once per process; later calls do nothing.
+// Installs the handlers.  Once per process; later calls do nothing.  A fatal signal already
+// ignored or handled when it is called keeps what it has: nohup's ignored hang-up, and the
+// handlers of a process that runs the program inside itself (a fuzzer's timeout and deadly
+// signals).
 void install();
 
 // The terminal's modes as the program found them on `fd`: restored on the way out and at a stop.
