@@ -302,6 +302,7 @@ bool OutputFiles::examine(Target& t, std::string& error)
                 if (fstat(fd, &s2) == 0 && s2.st_dev == st.st_dev && s2.st_ino == st.st_ino) {
                     t.kind = fd == 1 ? Target::standard_output : Target::stream;
                     t.fd = fd;
+                    break;
                 }
             }
             t.found = st;
