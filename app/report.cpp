@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
-#include "platform/system/messages.h"
+#include "formats/comments.h"
 
 namespace app {
 
@@ -85,7 +85,7 @@ std::vector<std::string> report_lines(const RunReport& r)
         lines.push_back(cutoffs_text(r) + (r.sample_rate > 0 ? ", sample rate " + short_number(r.sample_rate) + " Hz"
                                                              : std::string(" (fractions of Nyquist)")));
     } else {
-        lines.push_back(std::to_string(f.taps) + " taps read from " + (r.input == "-" ? "standard input" : platform::quoted_name(r.input)) +
+        lines.push_back(std::to_string(f.taps) + " taps read from " + (r.input == "-" ? "standard input" : formats::name_in_comment(r.input)) +
                         ", analysed by " + r.program +
                         (r.sample_rate > 0 ? ", sample rate " + short_number(r.sample_rate) + " Hz"
                                            : std::string(" (frequencies as fractions of Nyquist)")));
@@ -162,7 +162,8 @@ std::string report_json_members(const RunReport& r)
     fig["stopband_peak_frequency"] =
         f.has_stopband_peak ? frequency_json(r, f.stopband_peak_frequency) : ordered_json(nullptr);
     j["figures"] = fig;
-    std::string text = j.dump(2);
+    // A name that is not UTF-8 keeps its other bytes; each invalid one becomes U+FFFD.
+    std::string text = j.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
     // without the braces and their line ends
     return text.substr(2, text.size() - 4);
 }

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "formats/c_names.h"
+#include "formats/comments.h"
 #include "formats/hardware_formats.h"
 #include "platform/encode/number_text.h"
 
@@ -63,7 +64,7 @@ void append_c(std::string& out, double v, CType type)
 
 void comment_lines(std::string& out, const std::vector<std::string>& lines, const char* mark)
 {
-    for (const std::string& line : lines) out += mark + line + "\n";
+    out += formats::comment_lines(lines, mark);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "formats/c_names.h"
+#include "formats/comments.h"
 #include "platform/encode/number_text.h"
 
 namespace formats {
@@ -20,12 +21,7 @@ std::vector<std::string> all_comments(const std::vector<std::string>& comments, 
     return lines;
 }
 
-std::string commented(const std::vector<std::string>& lines, const char* mark)
-{
-    std::string out;
-    for (const std::string& line : lines) out += mark + line + "\n";
-    return out;
-}
+std::string commented(const std::vector<std::string>& lines, const char* mark) { return comment_lines(lines, mark); }
 
 // A float constant of C: a point or an exponent and the suffix f; math.h's INFINITY and NAN
 // for values that are not finite.
