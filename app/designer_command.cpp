@@ -4,6 +4,7 @@
 #include "app/designer_command.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -353,18 +354,53 @@ std::string parse(int argc, char* argv[], Command& c)
 }
 
 // The whole of a file, or of standard input for "-"; false with the system's reason.
+// The most a coefficient file may hold: 65535 taps of the longest form the program writes, with
+// its comments, fit many times over.  A larger input (/dev/zero, a sparse file of gigabytes) is
+// refused as soon as it is seen to be larger, never read whole.
+constexpr std::size_t max_input_bytes = 64u << 20;
+
 bool read_all(const std::string& path, std::string& text, std::string& why)
 {
-    const int fd = path == "-" ? 0 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = path == "-" ? 0 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         why = std::strerror(errno);
         return false;
     }
-    char buf[65536];
+    struct stat st;
     bool ok = true;
-    while (true) {
+    if (fstat(fd, &st) == 0) {
+        if (S_ISDIR(st.st_mode)) {
+            why = std::strerror(EISDIR);
+            ok = false;
+        } else if (S_ISREG(st.st_mode) && static_cast<unsigned long long>(st.st_size) > max_input_bytes) {
+            why = "larger than 64 MiB (" + std::to_string(st.st_size) + " bytes): not a coefficient file";
+            ok = false;
+        }
+    }
+    // Opened without waiting (a FIFO with no writer yet); read waiting, as any file.
+    if (fd != 0) {
+        const int flags = fcntl(fd, F_GETFL);
+        if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    }
+    if (ok && S_ISREG(st.st_mode) && st.st_size > 0) text.reserve(static_cast<std::size_t>(st.st_size));
+    char buf[65536];
+    while (ok) {
         const ssize_t got = ::read(fd, buf, sizeof buf);
         if (got > 0) {
+            // A text file holds no NUL byte: /dev/zero and binary files end here, at once.
+            if (std::memchr(buf, 0, static_cast<std::size_t>(got))) {
+                why = "a NUL byte at offset " +
+                      std::to_string(text.size() + static_cast<std::size_t>(
+                                                       static_cast<const char*>(std::memchr(buf, 0, static_cast<std::size_t>(got))) - buf)) +
+                      ": not a text file";
+                ok = false;
+                break;
+            }
+            if (text.size() + static_cast<std::size_t>(got) > max_input_bytes) {
+                why = "more than 64 MiB: not a coefficient file";
+                ok = false;
+                break;
+            }
             text.append(buf, static_cast<std::size_t>(got));
             continue;
         }

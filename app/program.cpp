@@ -11,6 +11,7 @@
 #include <cstring>
 #include <iostream>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -138,7 +139,10 @@ int run(int argc, char* argv[], void (*dialogue)())
     if (is_subcommand(argc, argv)) {
         try {
             return run_subcommand(argc, argv);
-        } catch (const std::exception& e) {  // memory that ran out, above all
+        } catch (const std::bad_alloc&) {
+            std::cerr << "fir: out of memory\n";
+            return 1;
+        } catch (const std::exception& e) {  // a library that could not be loaded, above all
             std::cerr << "fir: " << e.what() << "\n";
             return 1;
         }
