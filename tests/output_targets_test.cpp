@@ -43,6 +43,7 @@ enum class Target {
     directory,
     read_only_file,
     private_file,
+    another_users_file,
     hard_linked_file,
 };
 
@@ -60,6 +61,7 @@ const char* target_name(Target t)
     case Target::directory: return "directory";
     case Target::read_only_file: return "read_only_file";
     case Target::private_file: return "private_file";
+    case Target::another_users_file: return "another_users_file";
     case Target::hard_linked_file: return "hard_linked_file";
     }
     return "?";
@@ -199,6 +201,7 @@ TEST_P(OutputTargets, EachKindIsWrittenAsItIsOrRefusedWithTheReason)
         break;
     case Target::read_only_file:
     case Target::private_file:
+    case Target::another_users_file:
     case Target::hard_linked_file:
         {
             int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -211,6 +214,12 @@ TEST_P(OutputTargets, EachKindIsWrittenAsItIsOrRefusedWithTheReason)
         }
         if (c.target == Target::private_file) {
             ASSERT_EQ(chmod(path.c_str(), 0600), 0);
+        }
+        if (c.target == Target::another_users_file) {
+            if (chown(path.c_str(), 1234, 1234) != 0) {
+                GTEST_SKIP() << "chown needs root: " << std::strerror(errno);
+            }
+            ASSERT_EQ(chmod(path.c_str(), 0640), 0);
         }
         if (c.target == Target::hard_linked_file) {
             ASSERT_EQ(link(path.c_str(), other_name.c_str()), 0);
@@ -319,6 +328,14 @@ TEST_P(OutputTargets, EachKindIsWrittenAsItIsOrRefusedWithTheReason)
         EXPECT_TRUE(starts_with(fir_test::read_file(path), marker));
         ASSERT_EQ(stat(path.c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 07777, 0600u) << "the replaced file keeps its mode";
+        break;
+    case Target::another_users_file:
+        expect_written();
+        EXPECT_TRUE(starts_with(fir_test::read_file(path), marker));
+        ASSERT_EQ(stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0640u);
+        EXPECT_EQ(st.st_uid, 1234u) << "the replaced file keeps its owner (the user may give it away: root)";
+        EXPECT_EQ(st.st_gid, 1234u);
         break;
     case Target::hard_linked_file:
         expect_refused("hard links");
