@@ -371,8 +371,8 @@ const char* coefficient_form(const std::string& text)
     if (first != std::string::npos && (text[first] == '{' || text[first] == '[')) return "json";
     Lines lines(text);
     std::string line;
-    int number = 0;
-    while (lines.next(line, number)) {
+    int line_number = 0;
+    while (lines.next(line, line_number)) {
         std::string s = line.substr(0, line.find(';'));
         s = lower(trimmed(s));
         if (s.rfind("radix", 0) == 0 || s.rfind("coefdata", 0) == 0) return "coe";
