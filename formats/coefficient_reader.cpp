@@ -122,6 +122,9 @@ bool add(std::vector<double>& taps, double v, int line, ReadProblem& p)
     return true;
 }
 
+// A line without its comment (from `mark` on) and its blanks.
+std::string without_comment(const std::string& line, char mark) { return trimmed(line.substr(0, line.find(mark))); }
+
 int line_at(const std::string& text, std::size_t byte)
 {
     byte = std::min(byte, text.size());
@@ -230,13 +233,11 @@ bool json_within_bounds(const std::string& text, ReadProblem& p)
 bool read_lines(const std::string& text, std::vector<double>& taps, ReadProblem& p)
 {
     Lines lines(text);
-    std::string s;
+    std::string raw;
     int line = 0;
     bool seen_data = false, header = false;
-    while (lines.next(s, line)) {
-        const std::size_t hash = s.find('#');
-        if (hash != std::string::npos) s.erase(hash);
-        s = trimmed(s);
+    while (lines.next(raw, line)) {
+        std::string s = without_comment(raw, '#');
         if (s.empty()) continue;
         if (!seen_data && is_documented_header(s)) {
             seen_data = header = true;
@@ -365,6 +366,33 @@ bool read_json(const std::string& text, std::vector<double>& taps, ReadProblem& 
     return true;
 }
 
+bool read_intel(const std::string& text, std::vector<double>& taps, ReadProblem& p)
+{
+    Lines lines(text);
+    std::string raw;
+    int line = 0;
+    int data_line = 0;
+    while (lines.next(raw, line)) {
+        const std::string s = without_comment(raw, '#');
+        if (s.empty()) continue;
+        if (data_line) return fail(p, line, "a second line of coefficients (the file holds one bank, on line " +
+                                                std::to_string(data_line) + ")");
+        data_line = line;
+        std::size_t start = 0;
+        while (true) {
+            const std::size_t comma = s.find(',', start);
+            const std::string field = trimmed(s.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+            double v = 0;
+            if (!number(field, v)) return fail(p, line, shown(field) + " is not a number");
+            if (!add(taps, v, line, p)) return false;
+            if (comma == std::string::npos) break;
+            start = comma + 1;
+        }
+    }
+    if (taps.empty()) return fail(p, 0, "no coefficients");
+    return true;
+}
+
 const char* coefficient_form(const std::string& text)
 {
     const std::size_t first = text.find_first_not_of(" \t\r\n");
@@ -376,6 +404,14 @@ const char* coefficient_form(const std::string& text)
         std::string s = line.substr(0, line.find(';'));
         s = lower(trimmed(s));
         if (s.rfind("radix", 0) == 0 || s.rfind("coefdata", 0) == 0) return "coe";
+    }
+    // Intel FIR II: the first line that is not a comment holds every coefficient, comma-separated
+    Lines again(text);
+    while (again.next(line, line_number)) {
+        const std::string s = without_comment(line, '#');
+        if (s.empty()) continue;
+        if (std::count(s.begin(), s.end(), ',') >= 2) return "intel";
+        break;
     }
     return "lines";
 }
