@@ -2,7 +2,8 @@
 // through the program's own entry (app::run): the words of an input are the arguments after
 // "fir design" or "fir analyse" (the first byte's lowest bit picks which), one a line.
 //
-// Every run happens in a scratch directory of its own, emptied after each input, with standard
+// Every run happens in a scratch directory of its own (the fuzzer's own directory is the working
+// directory again between runs), emptied after each input, with standard
 // input and output on /dev/null and no display server named: a word holding a '/' is passed
 // over, so that no output can name a file outside it.  A number of five digits or more is
 // passed over too, so that one input never designs 65535 taps or a million points: the
@@ -43,10 +44,17 @@ bool is_input(const char* name)
     return false;
 }
 
+// The fuzzer's own directory (it reads and writes its corpus by relative names), and the
+// scratch directory every run happens in.
+int home = -1, scratch_dir = -1;
+
 void set_up()
 {
     char scratch[] = "/tmp/fir-command-line-fuzz-XXXXXX";
-    if (!mkdtemp(scratch) || chdir(scratch) != 0) std::abort();
+    home = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (home < 0 || !mkdtemp(scratch) || chdir(scratch) != 0) std::abort();
+    scratch_dir = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (scratch_dir < 0) std::abort();
     for (const auto& i : inputs) {
         std::FILE* f = std::fopen(i.name, "w");
         if (!f) std::abort();
@@ -61,6 +69,7 @@ void set_up()
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
     setenv("TERM", "dumb", 1);
+    if (fchdir(home) != 0) std::abort();
 }
 
 // Empties the scratch directory but for the inputs (what a run wrote, whatever its kind).
@@ -107,8 +116,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<char*> argv;
     for (std::string& w : words) argv.push_back(&w[0]);
     argv.push_back(nullptr);
+    if (fchdir(scratch_dir) != 0) std::abort();
     const int status = app::run(static_cast<int>(words.size()), argv.data(), dialogue);
     clean_up();
+    if (fchdir(home) != 0) std::abort();
     // A subcommand ends with 0, 1 or 2; anything else is a finding.
     if (status < 0 || status > 2) std::abort();
     return 0;
