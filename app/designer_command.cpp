@@ -51,7 +51,7 @@ constexpr std::size_t max_input_bytes = 64u << 20;
 // The whole of a file, or of standard input for "-"; false with the reason.
 bool read_all(const std::string& path, std::string& text, std::string& why)
 {
-    const int fd = path == "-" ? 0 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const int fd = path == "-" ? 0 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         why = std::strerror(errno);
         return false;
@@ -66,11 +66,6 @@ bool read_all(const std::string& path, std::string& text, std::string& why)
             why = "larger than 64 MiB (" + std::to_string(st.st_size) + " bytes): not a coefficient file";
             ok = false;
         }
-    }
-    // Opened without waiting (a FIFO with no writer yet); read waiting, as any file.
-    if (fd != 0) {
-        const int flags = fcntl(fd, F_GETFL);
-        if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     }
     if (ok && S_ISREG(st.st_mode) && st.st_size > 0) text.reserve(static_cast<std::size_t>(st.st_size));
     char buf[65536];

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/require_tool.h"
@@ -92,6 +93,29 @@ TEST(HostileInputs, EndWithAMessageWithinBoundedMemory)
     rusage children{};
     ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &children), 0);
     EXPECT_LE(children.ru_maxrss, 100 * 1024) << "kB";
+}
+
+// An input that is a FIFO is read as its writer writes it, to the end, however late the writer
+// comes (the read waits for it, as any reader of a FIFO does).
+TEST(HostileInputs, AFifoIsReadToItsEnd)
+{
+    TempDir dir;
+    const std::string fifo = dir.file("taps.fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    std::thread writer([&] {
+        const int fd = open(fifo.c_str(), O_WRONLY | O_CLOEXEC);  // waits for the run to open it
+        if (fd < 0) return;
+        const std::string taps = "0.25\n0.5\n0.25\n";
+        for (char c : taps) (void)!write(fd, &c, 1);  // a byte at a time
+        close(fd);
+    });
+    const PipeResult r = fir_test::run_fir({"analyse", fifo});
+    // A run that never opened it leaves the writer waiting: a reader of our own lets it go.
+    const int release = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    writer.join();
+    if (release >= 0) close(release);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("3 taps read from"), std::string::npos) << r.out;
 }
 
 // The taps every injection case's file holds, and each as text prints them.

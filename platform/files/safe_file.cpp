@@ -322,6 +322,14 @@ bool OutputFiles::examine(Target& t, std::string& error)
             error = "it is read-only (mode " + octal_mode(st.st_mode) + "); not replaced";
             return false;
         }
+        // In a sticky directory (/tmp) only the file's or the directory's owner may rename over
+        // it: found now rather than at the rename, when other files of the set may be in place.
+        struct stat dir_st;
+        if (geteuid() != 0 && st.st_uid != geteuid() && stat(directory_of(t.path).c_str(), &dir_st) == 0 &&
+            (dir_st.st_mode & S_ISVTX) && dir_st.st_uid != geteuid()) {
+            error = "it belongs to another user in a sticky directory; it cannot be replaced";
+            return false;
+        }
         if (st.st_nlink > 1) {
             error = "it has " + std::to_string(st.st_nlink) +
                     " hard links, which replacing it would part; not replaced (remove the other links, or write to a new name)";
