@@ -283,6 +283,7 @@ int run_subcommand(int argc, char* argv[])
     CommandLine line;
     std::string error;
     SubcommandRequest r;
+    RequestError refusal;
     const bool parsed = parse_command_line(argc, argv, line, error);
     const char* who = command_name(line.face);
     if (parsed && (line.help || line.version)) {
@@ -293,7 +294,8 @@ int run_subcommand(int argc, char* argv[])
                   << "\n";
         return 1;
     }
-    if (!parsed || !subcommand_request(line, r, error)) {
+    if (parsed && !subcommand_request(line, r, refusal)) error = message_of(refusal);
+    if (!error.empty()) {
         std::cerr << who << ": " << error << "\n" << usage_of(line.face) << "\n";
         return 2;
     }
