@@ -295,16 +295,21 @@ bool OutputFiles::examine(Target& t, std::string& error)
             error = reason(EISDIR);
             return false;
         }
-        if (!S_ISREG(st.st_mode)) {
-            t.kind = Target::stream;
-            for (int fd : standard_descriptors) {
-                struct stat s2;
-                if (fstat(fd, &s2) == 0 && s2.st_dev == st.st_dev && s2.st_ino == st.st_ino) {
-                    t.kind = fd == 1 ? Target::standard_output : Target::stream;
-                    t.fd = fd;
-                    break;
-                }
+        // The program's own standard output or error under another name (/dev/stdout when
+        // standard output is a file, a pipe or a terminal): written through it, in place, so
+        // that what the stream writes next follows it.
+        bool own_stream = false;
+        for (int fd : standard_descriptors) {
+            struct stat s2;
+            if (fstat(fd, &s2) == 0 && s2.st_dev == st.st_dev && s2.st_ino == st.st_ino) {
+                t.kind = fd == 1 ? Target::standard_output : Target::stream;
+                t.fd = fd;
+                own_stream = true;
+                break;
             }
+        }
+        if (own_stream || !S_ISREG(st.st_mode)) {
+            if (!own_stream) t.kind = Target::stream;
             t.found = st;
             if (t.kind == Target::standard_output && standard_output_closed) {
                 error = "standard output is closed";
