@@ -48,9 +48,15 @@ namespace {
 // refused as soon as it is seen to be larger, never read whole.
 constexpr std::size_t max_input_bytes = 64u << 20;
 
+bool standard_input_closed = false;
+
 // The whole of a file, or of standard input for "-"; false with the reason.
 bool read_all(const std::string& path, std::string& text, std::string& why)
 {
+    if (path == "-" && standard_input_closed) {
+        why = "it is closed";
+        return false;
+    }
     const int fd = path == "-" ? 0 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         why = std::strerror(errno);
@@ -269,6 +275,8 @@ void draw_plot(const Computed& c, const RunReport& report, platform::Canvas& can
 }
 
 }  // namespace
+
+void note_standard_input_closed() { standard_input_closed = true; }
 
 bool is_subcommand(int argc, char* argv[])
 {

@@ -134,6 +134,7 @@ int run(int argc, char* argv[], void (*dialogue)())
         std::cout.setstate(std::ios::badbit);  // nothing the dialogue writes is seen
         platform::note_standard_output_closed();
     }
+    if (closed.input) note_standard_input_closed();
     if (is_subcommand(argc, argv)) {
         try {
             return run_subcommand(argc, argv);

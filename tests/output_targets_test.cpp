@@ -397,6 +397,7 @@ TEST(OutputSet, IsCheckedWholeBeforeTheFirstFileIsWritten)
         {"standard output a file, named /dev/stdout",
          ": > p.png && i=$(stat -c %i p.png) && fir design lowpass --taps=5 --cutoff=0.3 --output=k.txt --plot=/dev/stdout >p.png && "
          "[ \"$(stat -c %i p.png)\" = \"$i\" ] && head -c 4 p.png | grep -q PNG", 0, "", "# lowpass"},
+        {"standard input closed", "fir analyse --output=k.txt <&-", 1, "cannot read standard input: it is closed", "OLD"},
         {"every output written", "fir design lowpass --taps=5 --cutoff=0.3 --output=k.txt --response=r.csv --plot=p.png", 0, "",
          "# lowpass"},
     };
