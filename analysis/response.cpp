@@ -7,6 +7,7 @@
 #include <fftw3.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <complex>
 #include <memory>
 #include <stdexcept>
@@ -42,18 +43,34 @@ const Fftw& fftw()
     return found;
 }
 
-struct FftwFree {
-    void operator()(void* p) const { fftw().free(p); }
+struct Free {
+    void operator()(void* p) const { std::free(p); }
 };
+
+// Memory for the transform, allocated here rather than by fftw_malloc, which aborts the
+// program when memory runs out.  FFTW's plan takes some more of its own (its twiddle factors,
+// about the transform's size): it is asked for first, with room, and given back, so that a
+// transform too large for the memory there is fails with a message instead.
+void* transform_memory(std::size_t bytes, std::size_t points)
+{
+    void* probe = std::malloc(bytes * 4);
+    void* p = probe ? std::aligned_alloc(64, (bytes + 63) / 64 * 64) : nullptr;
+    std::free(probe);
+    if (!p)
+        throw std::runtime_error("not enough memory for the transform of the response (" + std::to_string(points) +
+                                 " points)");
+    return p;
+}
 
 // The spectrum of x folded to size 2 (points - 1), bins 0 to points - 1.
 void half_spectrum(const std::vector<double>& x, int points, std::vector<double>& re, std::vector<double>& im)
 {
     const std::size_t size = 2 * static_cast<std::size_t>(points - 1);
-    std::unique_ptr<double, FftwFree> in(static_cast<double*>(fftw().malloc(sizeof(double) * size)));
-    std::unique_ptr<fftw_complex, FftwFree> out(
-        static_cast<fftw_complex*>(fftw().malloc(sizeof(fftw_complex) * (size / 2 + 1))));
+    std::unique_ptr<double, Free> in(static_cast<double*>(transform_memory(sizeof(double) * size, size)));
+    std::unique_ptr<fftw_complex, Free> out(
+        static_cast<fftw_complex*>(transform_memory(sizeof(fftw_complex) * (size / 2 + 1), size)));
     fftw_plan plan = fftw().plan_dft_r2c_1d(static_cast<int>(size), in.get(), out.get(), FFTW_ESTIMATE);
+    if (!plan) throw std::runtime_error("FFTW could not plan the transform of the response (" + std::to_string(size) + " points)");
     double* folded = in.get();
     for (std::size_t i = 0; i < size; i++) folded[i] = 0;
     for (std::size_t i = 0; i < x.size(); i++) folded[i % size] += x[i];

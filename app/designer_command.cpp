@@ -5,14 +5,16 @@
 //   result    the report on them (figures, words, JSON)
 //   writers   the coefficient file, the response file, the plot and the display
 // Everything that can refuse the run (the command line, a file that cannot be read, a forced
-// display that cannot open) does so before the first file is written, and each file is written
-// whole or not at all.
+// display that cannot open, an output that cannot be written) does so before the first file is
+// written; the files are replaced together once every output is written (safe_file.h).
 #include "app/designer_command.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <memory>
@@ -31,7 +33,10 @@
 #include "formats/response_csv.h"
 #include "methods/window_design.h"
 #include "picture/response_plot.h"
+#include "platform/encode/png_writer.h"
 #include "platform/files/plot_files.h"
+#include "platform/files/safe_file.h"
+#include "platform/system/messages.h"
 #include "platform/system/environment.h"
 #include "platform/system/restorer.h"
 
@@ -39,19 +44,53 @@ namespace app {
 
 namespace {
 
-// The whole of a file, or of standard input for "-"; false with the system's reason.
+// The most a coefficient file may hold: 65535 taps of the longest form the program writes, with
+// its comments, fit many times over.  A larger input (/dev/zero, a sparse file of gigabytes) is
+// refused as soon as it is seen to be larger, never read whole.
+constexpr std::size_t max_input_bytes = 64u << 20;
+
+bool standard_input_closed = false;
+
+// The whole of a file, or of standard input for "-"; false with the reason.
 bool read_all(const std::string& path, std::string& text, std::string& why)
 {
+    if (path == "-" && standard_input_closed) {
+        why = "it is closed";
+        return false;
+    }
     const int fd = path == "-" ? 0 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         why = std::strerror(errno);
         return false;
     }
-    char buf[65536];
+    struct stat st;
     bool ok = true;
-    while (true) {
+    if (fstat(fd, &st) == 0) {
+        if (S_ISDIR(st.st_mode)) {
+            why = std::strerror(EISDIR);
+            ok = false;
+        } else if (S_ISREG(st.st_mode) && static_cast<unsigned long long>(st.st_size) > max_input_bytes) {
+            why = "larger than 64 MiB (" + std::to_string(st.st_size) + " bytes): not a coefficient file";
+            ok = false;
+        }
+    }
+    if (ok && S_ISREG(st.st_mode) && st.st_size > 0) text.reserve(static_cast<std::size_t>(st.st_size));
+    char buf[65536];
+    while (ok) {
         const ssize_t got = ::read(fd, buf, sizeof buf);
         if (got > 0) {
+            // A text file holds no NUL byte: /dev/zero and binary files end here, at once.
+            if (const void* nul = std::memchr(buf, 0, static_cast<std::size_t>(got))) {
+                why = "a NUL byte at offset " + std::to_string(text.size() + static_cast<std::size_t>(static_cast<const char*>(nul) - buf)) +
+                      ": not a text file";
+                ok = false;
+                break;
+            }
+            if (text.size() + static_cast<std::size_t>(got) > max_input_bytes) {
+                why = "more than 64 MiB: not a coefficient file";
+                ok = false;
+                break;
+            }
             text.append(buf, static_cast<std::size_t>(got));
             continue;
         }
@@ -87,7 +126,7 @@ int compute(const SubcommandRequest& r, const char* who, Computed& out)
         out.bands = methods::design_passbands(r.filter);
     } else {
         std::string text, why;
-        const std::string shown = r.input == "-" ? "standard input" : r.input;
+        const std::string shown = r.input == "-" ? "standard input" : platform::quoted_name(r.input);
         if (!read_all(r.input, text, why)) {
             std::cerr << who << ": cannot read " << shown << ": " << why << "\n";
             return 1;
@@ -125,14 +164,44 @@ void result(const SubcommandRequest& r, Computed& c, RunReport& report)
     }
 }
 
+// An output's name as a message shows it.
 std::string shown_path(const std::string& path)
 {
-    return path.empty() || path == "-" ? std::string("standard output") : path;
+    return path.empty() || path == "-" ? std::string("standard output") : platform::quoted_name(path);
+}
+
+// The run's outputs, one set (safe_file.h), and each one's number in it (-1: not written).
+struct RunOutputs {
+    platform::OutputFiles files;
+    int coefficients = -1, response = -1, plot = -1;
+};
+
+// Writes `contents` to output `output` of the set; false after saying why on standard error.
+bool write_output(RunOutputs& o, int output, const std::string& contents)
+{
+    std::string why;
+    auto write = [&](std::FILE* file, std::string& reason) {
+        if (std::fwrite(contents.data(), 1, contents.size(), file) == contents.size()) return true;
+        reason = std::strerror(errno ? errno : EIO);
+        return false;
+    };
+    if (o.files.write(output, write, why)) return true;
+    std::cerr << "fir: cannot write " << shown_path(o.files.name(output)) << ": " << why << "\n";
+    return false;
+}
+
+// Replaces the files of the set once all are written; false after saying why.
+bool commit_outputs(RunOutputs& o)
+{
+    std::string why;
+    if (o.files.commit(why)) return true;
+    if (!why.empty()) std::cerr << "fir: cannot write " << shown_path(o.files.name(o.files.failed())) << ": " << why << "\n";
+    return false;
 }
 
 // The coefficient file, through the table of formats: its comments are the report's lines and
-// what quantisation cost.  When it goes to a file, the same lines go to standard output.
-bool write_coefficients(const SubcommandRequest& r, const Computed& c, const RunReport& report)
+// what quantisation cost.
+bool write_coefficients(const SubcommandRequest& r, const Computed& c, const RunReport& report, RunOutputs& o)
 {
     formats::CoefficientFile file;
     file.taps = c.taps;
@@ -144,28 +213,35 @@ bool write_coefficients(const SubcommandRequest& r, const Computed& c, const Run
     file.c_type = r.c_type;
     file.coe_radix = r.quantisation.coe_radix;
     file.block_size = r.quantisation.block_size;
-    file.json_members = report_json_members(report);
-    std::string why;
-    if (!formats::write_or_print(r.output, formats::file_text(r.format, file), why)) {
-        std::cerr << "fir: cannot write " << shown_path(r.output) << ": " << why << "\n";
-        return false;
+    // The JSON members only for a JSON file: a name that is not UTF-8 cannot be a JSON string,
+    // and no other format needs them.
+    if (r.format == formats::Format::json) file.json_members = report_json_members(report);
+    return write_output(o, o.coefficients, formats::file_text(r.format, file));
+}
+
+// When the coefficients go to a file, the report's lines go to standard output, once the files
+// are in place; false after saying why they could not.
+bool write_summary(const SubcommandRequest& r, const Computed& c, const RunReport& report)
+{
+    if (r.output.empty() || r.output == "-") return true;
+    std::vector<std::string> summary = report_lines(report);
+    if (c.quantised) {
+        const std::vector<std::string> fixed = formats::quantisation_description(c.integers.q);
+        summary.insert(summary.end(), fixed.begin(), fixed.end());
     }
-    if (!r.output.empty() && r.output != "-") {
-        std::vector<std::string> summary = report_lines(report);
-        if (c.quantised) {
-            const std::vector<std::string> fixed = formats::quantisation_description(c.integers.q);
-            summary.insert(summary.end(), fixed.begin(), fixed.end());
-        }
-        summary.insert(summary.end(), cost.begin(), cost.end());
-        std::string text;
-        for (const std::string& line : summary) text += "# " + line + "\n";
-        std::cout << text << std::flush;
-    }
-    return true;
+    const std::vector<std::string> cost = quantisation_lines(report);
+    summary.insert(summary.end(), cost.begin(), cost.end());
+    std::string text;
+    for (const std::string& line : summary) text += "# " + line + "\n";
+    errno = 0;
+    std::cout << text << std::flush;
+    if (std::cout) return true;
+    std::cerr << "fir: cannot write standard output: " << (errno ? std::strerror(errno) : "it is closed") << "\n";
+    return false;
 }
 
 // The response file at --points frequencies from 0 to Nyquist (Hz with a sample rate).
-bool write_response(const SubcommandRequest& r, const Computed& c)
+bool write_response(const SubcommandRequest& r, const Computed& c, RunOutputs& o)
 {
     const analysis::Response response = analysis::frequency_response(c.taps, r.points);
     const double nyquist = r.sample_rate > 0 ? 0.5 * r.sample_rate : 1.0;
@@ -180,7 +256,8 @@ bool write_response(const SubcommandRequest& r, const Computed& c)
         columns.quantized_gain = c.integers.q.gain;
     }
     std::string why;
-    if (formats::write_response_csv(r.response, columns, why)) return true;
+    auto write = [&](std::FILE* file, std::string& reason) { return formats::write_response_csv(file, columns, reason); };
+    if (o.files.write(o.response, write, why)) return true;
     std::cerr << "fir: cannot write " << shown_path(r.response) << ": " << why << "\n";
     return false;
 }
@@ -200,6 +277,8 @@ void draw_plot(const Computed& c, const RunReport& report, platform::Canvas& can
 
 }  // namespace
 
+void note_standard_input_closed() { standard_input_closed = true; }
+
 bool is_subcommand(int argc, char* argv[])
 {
     if (argc < 2) return false;
@@ -217,8 +296,12 @@ int run_subcommand(int argc, char* argv[])
     const bool parsed = parse_command_line(argc, argv, line, error);
     const char* who = command_name(line.face);
     if (parsed && (line.help || line.version)) {
+        errno = 0;
         std::cout << (line.help ? help_of(line.face) : std::string(version_text()) + "\n") << std::flush;
-        return std::cout ? 0 : 1;
+        if (std::cout) return 0;
+        std::cerr << "fir: cannot write to standard output" << (errno ? std::string(": ") + std::strerror(errno) : "")
+                  << "\n";
+        return 1;
     }
     if (parsed && !subcommand_request(line, r, refusal)) error = message_of(refusal);
     if (!error.empty()) {
@@ -230,6 +313,21 @@ int run_subcommand(int argc, char* argv[])
     // write (and is reported) instead of killing the run, and a fatal signal removes the
     // temporary of a file being written.
     platform::restorer::install();
+
+    // Every output is checked, and this run's hold on it taken, before anything is computed or
+    // written: a second run into the same files is refused here, and so are two outputs that
+    // name one file.
+    RunOutputs o;
+    o.coefficients = o.files.add(r.output.empty() ? "-" : r.output, "--output");
+    if (!r.response.empty()) o.response = o.files.add(r.response, "--response");
+    if (!r.plot.empty()) o.plot = o.files.add(r.plot, "--plot");
+    {
+        std::string why;
+        if (!o.files.prepare(why)) {
+            std::cerr << "fir: cannot write " << shown_path(o.files.name(o.files.failed())) << ": " << why << "\n";
+            return 1;
+        }
+    }
 
     // compute, result
     Computed c;
@@ -259,20 +357,24 @@ int run_subcommand(int argc, char* argv[])
         session.outputs = &outputs;
         outputs.add(std::move(display));
     }
-    if (!write_coefficients(r, c, report)) status = 1;
-    if (!r.response.empty() && !write_response(r, c)) status = 1;
-    if (!r.plot.empty() || r.show) {
-        platform::Canvas canvas;
-        draw_plot(c, report, canvas);
+    if (!write_coefficients(r, c, report, o)) status = 1;
+    if (o.response >= 0 && !write_response(r, c, o)) status = 1;
+    platform::Canvas canvas;
+    if (!r.plot.empty() || r.show) draw_plot(c, report, canvas);
+    if (o.plot >= 0) {
         std::string why;
-        if (!r.plot.empty() && !platform::write_png(canvas, r.plot, why)) {
-            std::cerr << "fir: cannot write " << r.plot << ": " << why << "\n";
+        auto write = [&](std::FILE* file, std::string& reason) { return platform::write_png(canvas, file, reason); };
+        if (!o.files.write(o.plot, write, why)) {
+            std::cerr << "fir: cannot write " << shown_path(r.plot) << ": " << why << "\n";
             status = 1;
         }
-        if (r.show) {
-            const std::string title = "fir: " + report_title(report);
-            if (int shown = run_session(session, [&] { show_picture(outputs, canvas, title); })) status = shown;
-        }
+    }
+    // The files replaced together, once every one is written; then the figures.
+    if (!commit_outputs(o)) status = 1;
+    if (!write_summary(r, c, report)) status = 1;
+    if (r.show) {
+        const std::string title = "fir: " + report_title(report);
+        if (int shown = run_session(session, [&] { show_picture(outputs, canvas, title); })) status = shown;
     }
     return status;
 }

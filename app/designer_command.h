@@ -15,4 +15,8 @@ bool is_subcommand(int argc, char* argv[]);
 // a file that cannot be read or written (its path and the system's reason).
 int run_subcommand(int argc, char* argv[]);
 
+// Descriptor 0 was closed when the program started (it holds /dev/null now): fir analyse of
+// standard input then says so instead of reading no taps.
+void note_standard_input_closed();
+
 }  // namespace app

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <iostream>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -130,11 +131,18 @@ int run(int argc, char* argv[], void (*dialogue)())
     Closed closed = open_standard_descriptors();
     // Every write to the terminal goes through the writer, which a resize cannot cut short.
     platform::use_writer_for_standard_streams();
-    if (closed.output) std::cout.setstate(std::ios::badbit);  // nothing the dialogue writes is seen
+    if (closed.output) {
+        std::cout.setstate(std::ios::badbit);  // nothing the dialogue writes is seen
+        platform::note_standard_output_closed();
+    }
+    if (closed.input) note_standard_input_closed();
     if (is_subcommand(argc, argv)) {
         try {
             return run_subcommand(argc, argv);
-        } catch (const std::exception& e) {  // memory that ran out, above all
+        } catch (const std::bad_alloc&) {
+            std::cerr << "fir: out of memory\n";
+            return 1;
+        } catch (const std::exception& e) {  // a library that could not be loaded, above all
             std::cerr << "fir: " << e.what() << "\n";
             return 1;
         }

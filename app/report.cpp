@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
+#include "formats/comments.h"
+
 namespace app {
 
 using analysis::Edge;
@@ -85,7 +87,7 @@ std::vector<std::string> report_lines(const RunReport& r)
         lines.push_back(cutoffs_text(r) + (r.sample_rate > 0 ? ", sample rate " + short_number(r.sample_rate) + " Hz"
                                                              : std::string(" (fractions of Nyquist)")));
     } else {
-        lines.push_back(std::to_string(f.taps) + " taps read from " + (r.input == "-" ? "standard input" : r.input) +
+        lines.push_back(std::to_string(f.taps) + " taps read from " + (r.input == "-" ? "standard input" : formats::name_in_comment(r.input)) +
                         ", analysed by " + r.program +
                         (r.sample_rate > 0 ? ", sample rate " + short_number(r.sample_rate) + " Hz"
                                            : std::string(" (frequencies as fractions of Nyquist)")));
@@ -214,7 +216,8 @@ std::string report_json_members(const RunReport& r)
         j["quantization"] = q["quantization"];
         j["integers"] = q["integers"];
     }
-    std::string text = j.dump(2);
+    // A name that is not UTF-8 keeps its other bytes; each invalid one becomes U+FFFD.
+    std::string text = j.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
     // without the braces and their line ends
     return text.substr(2, text.size() - 4);
 }

@@ -6,8 +6,11 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <nlohmann/json.hpp>
+
+#include "platform/system/messages.h"
 
 namespace formats {
 
@@ -32,15 +35,77 @@ bool number(const std::string& text, double& v)
 {
     const char* first = text.c_str();
     const char* last = first + text.size();
-    if (first < last && *first == '+') first++;
+    if (first < last && *first == '+') {
+        first++;
+        if (first < last && *first == '-') return false;  // "+-0.5": one sign at most
+    }
     if (first == last || *first == '+') return false;
     const auto r = std::from_chars(first, last, v);
     return r.ec == std::errc() && r.ptr == last && std::isfinite(v);
 }
 
+// A field of the file as a message quotes it: at most 40 bytes of it, quoted as names are
+// (control characters and bytes that are not UTF-8 escaped), so that a file cannot write to the
+// terminal through a message.
 std::string shown(const std::string& field)
 {
-    return field.size() > 40 ? "'" + field.substr(0, 40) + "...'" : "'" + field + "'";
+    if (field.size() <= 40) return platform::quoted_name_always(field);
+    return platform::quoted_name_always(field.substr(0, 40)) + "...";
+}
+
+// The parser's own words about a text, which quote a piece of it: printable ASCII only, every
+// other byte as \xHH, at most 80 bytes.
+std::string printable(const std::string& s)
+{
+    std::string out;
+    for (unsigned char c : s.substr(0, 80)) {
+        if (c >= 0x20 && c < 0x7F) {
+            out += static_cast<char>(c);
+        } else {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", c);
+            out += hex;
+        }
+    }
+    return s.size() > 80 ? out + "..." : out;
+}
+
+bool all_digits(const std::string& s)
+{
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The lines of `text` one at a time, without a copy of the whole: a file of a million blank
+// lines is not a million strings.
+class Lines {
+public:
+    explicit Lines(const std::string& text) : text_(text) {}
+    // The next line (without its '\n') and its number from 1; false after the last.
+    bool next(std::string& line, int& number)
+    {
+        if (at_ > text_.size()) return false;
+        std::size_t end = text_.find('\n', at_);
+        if (end == std::string::npos) end = text_.size();
+        line.assign(text_, at_, end - at_);
+        at_ = end + 1;
+        number = ++number_;
+        return true;
+    }
+
+private:
+    const std::string& text_;
+    std::size_t at_ = 0;
+    int number_ = 0;
+};
+
+// The headers of the CSV files the program writes and documents (index,coefficient;
+// index,quantized) and of one column ("coefficient").  Nothing else is taken for a header.
+bool is_documented_header(const std::string& line)
+{
+    std::string s;
+    for (char c : line)
+        if (!std::isspace(static_cast<unsigned char>(c))) s += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s == "index,coefficient" || s == "index,quantized" || s == "coefficient" || s == "quantized";
 }
 
 bool fail(ReadProblem& p, int line, std::string message)
@@ -55,19 +120,6 @@ bool add(std::vector<double>& taps, double v, int line, ReadProblem& p)
     if (taps.size() >= max_read_taps) return fail(p, line, "more than " + std::to_string(max_read_taps) + " coefficients");
     taps.push_back(v);
     return true;
-}
-
-std::vector<std::string> lines_of(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::size_t at = 0;
-    while (at <= text.size()) {
-        std::size_t end = text.find('\n', at);
-        if (end == std::string::npos) end = text.size();
-        lines.push_back(text.substr(at, end - at));
-        at = end + 1;
-    }
-    return lines;
 }
 
 // A line without its comment (from `mark` on) and its blanks.
@@ -132,19 +184,63 @@ std::size_t array_start(const std::string& text, bool bare)
     return std::string::npos;
 }
 
+// A JSON value as a message shows it: a string or a small array in JSON's own form (control
+// characters and every byte beyond ASCII escaped) and at most 40 bytes of it; a larger value by
+// its kind.  Never the whole of what a file holds.
+std::string json_excerpt(const nlohmann::json& v)
+{
+    bool small = !v.is_object() && (!v.is_array() || v.size() <= 4);
+    if (v.is_array())
+        for (const nlohmann::json& e : v) small = small && e.is_primitive();
+    if (!small) return v.is_array() ? "an array of " + std::to_string(v.size()) + " values" : "an object";
+    std::string text = v.dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
+    return text.size() > 40 ? text.substr(0, 40) + "..." : text;
+}
+
+// The bounds of a JSON text, checked before it is parsed (the parser recurses once per level
+// and keeps every value): its nesting, and its number of values.
+constexpr int max_json_depth = 64;
+constexpr std::size_t max_json_values = max_read_taps + 4096;  // the taps, and a report's members
+
+bool json_within_bounds(const std::string& text, ReadProblem& p)
+{
+    int depth = 0;
+    std::size_t values = 1;
+    bool in_string = false;
+    for (std::size_t i = 0; i < text.size(); i++) {
+        const char c = text[i];
+        if (in_string) {
+            if (c == '\\') i++;
+            else if (c == '"') in_string = false;
+            continue;
+        }
+        if (c == '"') {
+            in_string = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > max_json_depth)
+                return fail(p, line_at(text, i), "JSON nested deeper than " + std::to_string(max_json_depth) + " levels");
+        } else if (c == ']' || c == '}') {
+            depth--;
+        } else if (c == ',' && ++values > max_json_values) {
+            return fail(p, line_at(text, i), "more than " + std::to_string(max_json_values) + " JSON values");
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 bool read_lines(const std::string& text, std::vector<double>& taps, ReadProblem& p)
 {
-    const std::vector<std::string> lines = lines_of(text);
-    bool seen_data = false;
-    for (std::size_t i = 0; i < lines.size(); i++) {
-        const int line = static_cast<int>(i + 1);
-        const std::string s = without_comment(lines[i], '#');
+    Lines lines(text);
+    std::string raw;
+    int line = 0;
+    bool seen_data = false, header = false;
+    while (lines.next(raw, line)) {
+        std::string s = without_comment(raw, '#');
         if (s.empty()) continue;
-        if (!seen_data && std::isalpha(static_cast<unsigned char>(s[0])) && lower(s).rfind("inf", 0) != 0 &&
-            lower(s).rfind("nan", 0) != 0) {
-            seen_data = true;  // the header row
+        if (!seen_data && is_documented_header(s)) {
+            seen_data = header = true;
             continue;
         }
         seen_data = true;
@@ -155,6 +251,13 @@ bool read_lines(const std::string& text, std::vector<double>& taps, ReadProblem&
         } else {
             const std::string index = trimmed(s.substr(0, comma));
             const std::string value = trimmed(s.substr(comma + 1));
+            // "0,5" with no header to say that it is index,coefficient: a decimal comma, as
+            // likely as not.
+            const bool decimal_comma = all_digits(s.substr(0, comma)) && all_digits(s.substr(comma + 1));
+            if (decimal_comma && !header)
+                return fail(p, line,
+                            shown(s) + " is not a number: a decimal comma? use a point (" + s.substr(0, comma) + "." +
+                                s.substr(comma + 1) + "); index,coefficient rows need the header \"index,coefficient\"");
             if (value.find(',') != std::string::npos)
                 return fail(p, line, "more than two fields (expected a coefficient, or index,coefficient)");
             double k = 0;
@@ -171,12 +274,12 @@ bool read_lines(const std::string& text, std::vector<double>& taps, ReadProblem&
 
 bool read_coe(const std::string& text, std::vector<double>& taps, ReadProblem& p)
 {
-    const std::vector<std::string> lines = lines_of(text);
+    Lines lines(text);
     bool in_data = false, done = false, radix10 = false;
     int last_line = 0;  // the last that is not blank
-    for (std::size_t i = 0; i < lines.size() && !done; i++) {
-        const int line = static_cast<int>(i + 1);
-        std::string s = lines[i];
+    std::string s;
+    int line = 0;
+    while (!done && lines.next(s, line)) {
         if (!trimmed(s).empty()) last_line = line;
         if (!in_data) {
             const std::size_t semi = s.find(';');
@@ -187,7 +290,7 @@ bool read_coe(const std::string& text, std::vector<double>& taps, ReadProblem& p
             const std::string key = trimmed(head.substr(0, eq));
             const std::string value = trimmed(head.substr(eq + 1));
             if (key == "radix") {
-                if (value != "10") return fail(p, line, "radix " + value + ": real coefficients need radix=10");
+                if (value != "10") return fail(p, line, "radix " + shown(value) + ": real coefficients need radix=10");
                 radix10 = true;
                 continue;
             }
@@ -226,6 +329,7 @@ bool read_coe(const std::string& text, std::vector<double>& taps, ReadProblem& p
 bool read_json(const std::string& text, std::vector<double>& taps, ReadProblem& p)
 {
     using nlohmann::json;
+    if (!json_within_bounds(text, p)) return false;
     json doc;
     try {
         doc = json::parse(text);
@@ -233,7 +337,7 @@ bool read_json(const std::string& text, std::vector<double>& taps, ReadProblem& 
         std::string what = e.what();
         const std::size_t colon = what.rfind(": ");
         return fail(p, line_at(text, e.byte ? e.byte - 1 : 0),
-                    "not valid JSON (" + (colon == std::string::npos ? what : what.substr(colon + 2)) + ")");
+                    "not valid JSON (" + printable(colon == std::string::npos ? what : what.substr(colon + 2)) + ")");
     } catch (const json::exception& e) {
         // A number beyond a double ("number overflow parsing '1e400'"): the parser gives no
         // position, so the number's own text is looked for.
@@ -243,7 +347,8 @@ bool read_json(const std::string& text, std::vector<double>& taps, ReadProblem& 
         if (open != std::string::npos && close > open + 1) at = text.find(what.substr(open + 1, close - open - 1));
         return fail(p, at == std::string::npos ? 0 : line_at(text, at),
                     "a number out of the range of a double" +
-                        (open != std::string::npos && close > open ? " (" + what.substr(open, close - open + 1) + ")" : std::string()));
+                        (open != std::string::npos && close > open ? " (" + printable(what.substr(open, close - open + 1)) + ")"
+                                                                   : std::string()));
     }
     const bool bare = doc.is_array();
     if (!bare && !(doc.is_object() && doc.contains("coefficients") && doc["coefficients"].is_array()))
@@ -253,7 +358,7 @@ bool read_json(const std::string& text, std::vector<double>& taps, ReadProblem& 
         const json& v = values[i];
         if (!v.is_number() || !std::isfinite(v.get<double>())) {
             const int line = element_line(text, array_start(text, bare), i);
-            return fail(p, line, "coefficient " + std::to_string(i) + " (" + v.dump() + ") is not a number");
+            return fail(p, line, "coefficient " + std::to_string(i) + " (" + json_excerpt(v) + ") is not a number");
         }
         if (!add(taps, v.get<double>(), line_at(text, 0), p)) return false;
     }
@@ -263,11 +368,12 @@ bool read_json(const std::string& text, std::vector<double>& taps, ReadProblem& 
 
 bool read_intel(const std::string& text, std::vector<double>& taps, ReadProblem& p)
 {
-    const std::vector<std::string> lines = lines_of(text);
+    Lines lines(text);
+    std::string raw;
+    int line = 0;
     int data_line = 0;
-    for (std::size_t i = 0; i < lines.size(); i++) {
-        const int line = static_cast<int>(i + 1);
-        const std::string s = without_comment(lines[i], '#');
+    while (lines.next(raw, line)) {
+        const std::string s = without_comment(raw, '#');
         if (s.empty()) continue;
         if (data_line) return fail(p, line, "a second line of coefficients (the file holds one bank, on line " +
                                                 std::to_string(data_line) + ")");
@@ -291,7 +397,10 @@ const char* coefficient_form(const std::string& text)
 {
     const std::size_t first = text.find_first_not_of(" \t\r\n");
     if (first != std::string::npos && (text[first] == '{' || text[first] == '[')) return "json";
-    for (const std::string& line : lines_of(text)) {
+    Lines lines(text);
+    std::string line;
+    int line_number = 0;
+    while (lines.next(line, line_number)) {
         std::string s = line.substr(0, line.find(';'));
         s = lower(trimmed(s));
         if (s.rfind("radix", 0) == 0 || s.rfind("coefdata", 0) == 0) return "coe";
@@ -302,7 +411,8 @@ const char* coefficient_form(const std::string& text)
     // exactly 0 reads as that row).
     std::string first_data;
     int data_lines = 0;
-    for (const std::string& line : lines_of(text)) {
+    Lines again(text);
+    while (again.next(line, line_number)) {
         const std::string s = without_comment(line, '#');
         if (s.empty()) continue;
         if (data_lines++ == 0) first_data = s;

@@ -6,11 +6,15 @@
 //   COE        the coefficient file of FPGA filter generators: "radix=10;" and
 //              "coefdata=v, v, ...;" (";" starts a comment); real values need radix 10
 //   lines      everything else: one number per line, or "index,coefficient" with the indices
-//              0, 1, 2, ... in order; "#" starts a comment; one header row (a first line that
-//              starts with a letter, such as "index,coefficient" or "coefficient") is skipped.
+//              0, 1, 2, ... in order; "#" starts a comment; a first line that is one of the
+//              headers the program writes ("index,coefficient", "index,quantized",
+//              "coefficient", "quantized") is skipped, and no other line is taken for a header.
+//              A row of two bare whole numbers ("0,5") without that header is refused: it is as
+//              likely a decimal comma, and the message says to use a point.
 //              This reads the program's own text and CSV files and most exports of other tools.
 // Blank lines, spaces and CR line ends are allowed anywhere.  Every value must be a finite
-// decimal number (C's form: 1, -0.5, 2.5e-3, +1).
+// decimal number (C's form: 1, -0.5, 2.5e-3, +1; one sign at most).  A JSON text is bounded
+// before it is parsed (64 levels of nesting, the taps and a few thousand other values).
 #pragma once
 
 #include <string>
@@ -27,7 +31,7 @@ struct ReadProblem {
 
 // The readers of each form: the taps of `text`, appended to `taps`; false with the problem.  At
 // most max_read_taps taps.  coefficient_formats.h's read_coefficients picks the one for a text.
-constexpr std::size_t max_read_taps = 1 << 20;
+constexpr std::size_t max_read_taps = 65535;  // the most taps fir design makes
 bool read_json(const std::string& text, std::vector<double>& taps, ReadProblem& problem);
 bool read_coe(const std::string& text, std::vector<double>& taps, ReadProblem& problem);
 bool read_lines(const std::string& text, std::vector<double>& taps, ReadProblem& problem);

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "formats/c_names.h"
+#include "formats/comments.h"
 #include "formats/hardware_formats.h"
 #include "formats/text_pieces.h"
 #include "platform/encode/number_text.h"

@@ -1,6 +1,8 @@
 // fixed_point: the rounding, the saturation and the scale, and how they are described.
 #include "formats/fixed_point.h"
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstdio>
 
@@ -89,6 +91,8 @@ Quantised quantise(const std::vector<double>& x, const FixedPointFormat& format)
         if (std::isnan(r) || r < lowest || r > highest) q.clipped.push_back({i, v, t});
         q.taps.push_back(t);
     }
+    q.all_zero = !x.empty() && std::all_of(q.taps.begin(), q.taps.end(), [](std::int64_t t) { return t == 0; }) &&
+                 std::any_of(x.begin(), x.end(), [](double v) { return v != 0; });
     return q;
 }
 
@@ -173,6 +177,14 @@ std::vector<std::string> quantisation_description(const Quantised& q)
 std::vector<std::string> clipped_messages(const Quantised& q)
 {
     std::vector<std::string> lines;
+    // What leaves no filter at all comes first: the figures of such a filter (a stopband "at
+    // -inf dB") would read as an improvement.
+    if (q.all_zero)
+        lines.push_back("every tap quantises to 0 in " + q_format(q.bits, q.fraction_bits) +
+                        ": the quantised filter passes nothing (give more fraction bits, or --scale=max)");
+    if (!q.taps.empty() && q.clipped.size() == q.taps.size())
+        lines.push_back("every tap is clipped in " + q_format(q.bits, q.fraction_bits) +
+                        ": the quantised filter is not the design (give fewer fraction bits, or --scale=max)");
     for (const ClippedTap& c : q.clipped)
         lines.push_back("tap " + std::to_string(c.index) + " (" + value_text(c.value) + ") does not fit " +
                         q_format(q.bits, q.fraction_bits) + ": saturated to " + std::to_string(c.to));

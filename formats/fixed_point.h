@@ -74,6 +74,7 @@ struct Quantised {
     double gain = 1;
     bool scaled = false;  // scaling max found a magnitude to scale by
     std::vector<ClippedTap> clipped;
+    bool all_zero = false;  // every integer is 0, though some coefficient is not
 
     std::int64_t min_integer() const { return -(std::int64_t{1} << (bits - 1)); }
     std::int64_t max_integer() const { return (std::int64_t{1} << (bits - 1)) - 1; }
@@ -97,8 +98,9 @@ std::string q_format(int bits, int fraction_bits);
 // The lines of a file's comment that say how the integers were made: the word, the Q format,
 // the rounding, the scale (factor and dB); and the clipped taps.  No comment marks.
 std::vector<std::string> quantisation_description(const Quantised& q);
-// One line per clipped tap for standard error, without the program's name:
-// "tap 10 (3.8197186) does not fit Q1.15: saturated to 32767".
+// The failures of a quantisation for standard error, without the program's name: a line when
+// every tap is 0 (of coefficients that are not) or every tap is clipped, then one line per
+// clipped tap: "tap 10 (3.8197186) does not fit Q1.15: saturated to 32767".
 std::vector<std::string> clipped_messages(const Quantised& q);
 
 // The smallest C type of <stdint.h> that holds B bits: "int8_t", "int16_t" or "int32_t".

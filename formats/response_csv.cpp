@@ -56,23 +56,26 @@ std::string response_csv(const ResponseColumns& r)
     return out;
 }
 
-bool write_response_csv(const std::string& path, const ResponseColumns& r, std::string& error)
+bool write_response_csv(std::FILE* file, const ResponseColumns& r, std::string& error)
 {
     const std::size_t rows = r.frequency->size();
-    auto write = [&](std::FILE* file, std::string& why) {
-        constexpr std::size_t rows_per_part = 512;
-        std::string part = header_of(r);
-        part.reserve(rows_per_part * 6 * platform::number_room);
-        bool ok = true;
-        for (std::size_t k = 0; ok && k < rows; k += rows_per_part) {
-            response_rows(part, r, k, std::min(rows, k + rows_per_part));
-            ok = std::fwrite(part.data(), 1, part.size(), file) == part.size();
-            part.clear();
-        }
-        if (ok && rows == 0) ok = std::fwrite(part.data(), 1, part.size(), file) == part.size();
-        if (!ok) why = std::strerror(errno ? errno : EIO);
-        return ok;
-    };
+    constexpr std::size_t rows_per_part = 512;
+    std::string part = header_of(r);
+    part.reserve(rows_per_part * 6 * platform::number_room);
+    bool ok = true;
+    for (std::size_t k = 0; ok && k < rows; k += rows_per_part) {
+        response_rows(part, r, k, std::min(rows, k + rows_per_part));
+        ok = std::fwrite(part.data(), 1, part.size(), file) == part.size();
+        part.clear();
+    }
+    if (ok && rows == 0) ok = std::fwrite(part.data(), 1, part.size(), file) == part.size();
+    if (!ok) error = std::strerror(errno ? errno : EIO);
+    return ok;
+}
+
+bool write_response_csv(const std::string& path, const ResponseColumns& r, std::string& error)
+{
+    auto write = [&](std::FILE* file, std::string& why) { return write_response_csv(file, r, why); };
     if (!path.empty() && path != "-") return platform::write_file_safely(path, write, error);
     errno = 0;
     const bool ok = write(stdout, error) && std::fflush(stdout) == 0;

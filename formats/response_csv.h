@@ -3,6 +3,7 @@
 // file to a path (safely: whole or not at all) or to standard output.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,8 @@ std::string response_csv(const ResponseColumns& columns);
 // The same text written to `path` (safely), or to standard output when it is empty or "-", a
 // part at a time (a response of a million points is never a string of its own).
 bool write_response_csv(const std::string& path, const ResponseColumns& columns, std::string& error);
+// The same text written to `file`, a part at a time.
+bool write_response_csv(std::FILE* file, const ResponseColumns& columns, std::string& error);
 
 // Writes `contents` to `path` (safely), or to standard output when `path` is empty or "-".
 // False with the system's reason.

@@ -3,15 +3,14 @@
 
 #include <cmath>
 
+#include "formats/comments.h"
 #include "platform/encode/number_text.h"
 
 namespace formats {
 
 std::string commented(const std::vector<std::string>& lines, const char* mark)
 {
-    std::string out;
-    for (const std::string& line : lines) out += mark + line + "\n";
-    return out;
+    return comment_lines(lines, mark);
 }
 
 void append_shortest(std::string& out, double v, bool single)

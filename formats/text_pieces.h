@@ -7,7 +7,8 @@
 
 namespace formats {
 
-// Each line behind `mark` ("# ", "; ", " * ", "// ") and ended by a line end.
+// Each line behind `mark` ("# ", "; ", " * ", "// ") and ended by a line end, its text held
+// to the comments' rule (formats/comments.h): data, never the file's syntax.
 std::string commented(const std::vector<std::string>& lines, const char* mark);
 // The shortest text of v that reads back to it, or to its float when `single`; appended, for
 // the writers of large files.

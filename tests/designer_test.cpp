@@ -355,6 +355,7 @@ TEST(CoefficientReader, ReadsEveryForm)
         {"the program's text", "# lowpass, 3 taps\n# linear phase: yes\n-0.0625\n1.125\n-0.0625\n", {-0.0625, 1.125, -0.0625}},
         {"CSV with a header", "index,coefficient\n0,0.5\n1,0.5\n", {0.5, 0.5}},
         {"CSV without a header", "0, 0.5\n1, -0.5\n", {0.5, -0.5}},
+        {"the program's integer CSV", "index,quantized\n0,5\n1,-3\n", {5, -3}},
         {"one column with a header", "coefficient\n1\n2\n", {1, 2}},
         {"COE, one per line", "; made by hand\nradix=10;\ncoefdata=\n0.5,\n-0.25,\n0.125;\n", {0.5, -0.25, 0.125}},
         {"COE on one line", "Radix = 10;\nCoefData = 1, 2 3;\n", {1, 2, 3}},
@@ -388,8 +389,8 @@ TEST(CoefficientReader, NamesTheLineOfAProblem)
         {"half a number", "# c\n1.5x\n", 2, "'1.5x' is not a number"},
         {"not finite", "1\ninf\n", 2, "'inf' is not a number"},
         {"nan", "nan\n", 1, "'nan' is not a number"},
-        {"index out of order", "0,1\n2,1\n", 2, "index 2 out of order (expected 1)"},
-        {"three fields", "0,1\n1,1,2\n", 2, "more than two fields"},
+        {"index out of order", "index,coefficient\n0,1\n2,1\n", 3, "index 2 out of order (expected 1)"},
+        {"three fields", "index,coefficient\n0,1\n1,1,2\n", 3, "more than two fields"},
         {"Intel: a second bank", "# bank\n1,2,3\n4,5,6\n", 3, "a second line of coefficients"},
         {"Intel: a word", "1,x,3\n", 1, "'x' is not a number"},
         {"empty value", "0,\n", 1, "'' is not a number"},
@@ -406,6 +407,20 @@ TEST(CoefficientReader, NamesTheLineOfAProblem)
         {"JSON empty", "[]", 0, "no coefficients"},
         {"JSON overflow", "{\"m\": 0,\n\"coefficients\": [1,\n1e400]}", 3, "out of the range of a double ('1e400')"},
         {"line overflow", "1\n1e400\n", 2, "'1e400' is not a number"},
+        // What the line reader no longer guesses.
+        {"a letter O for a zero", "O.5\n0.25\n", 1, "'O.5' is not a number"},
+        {"an undocumented header", "taps\n0.25\n", 1, "'taps' is not a number"},
+        {"a decimal comma", "0,5\n0,25\n", 1, "'0,5' is not a number: a decimal comma? use a point (0.5)"},
+        {"two signs", "0.25\n+-0.5\n", 2, "'+-0.5' is not a number"},
+        // A field's excerpt is quoted, its control characters escaped, and at most 40 bytes.
+        {"escape bytes", "0.5\n\033]0;PWNED\007\033[2J\n", 2, "''$'\\033'']0;PWNED'$'\\a\\033''[2J' is not a number"},
+        {"a long field", "0.5\n0123456789012345678901234567890123456789xyz\n", 2, "'0123456789012345678901234567890123456789'... is not"},
+        {"a COE radix", "radix=\033[2J;\ncoefdata=1;\n", 1, "radix ''$'\\033''[2j': real coefficients need radix=10"},
+        {"JSON control characters", "[1, \"\\u001b[2J\"]", 1, "coefficient 1 (\"\\u001b[2J\") is not a number"},
+        {"JSON raw bytes", "[1, \"\033[2J\xff\"]", 1, "not valid JSON ("},
+        {"JSON nested deeply", "[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[1]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]",
+         1, "JSON nested deeper than 64 levels"},
+        {"JSON a large value", "[1, {\"a\": [1, 2, 3, 4, 5, 6]}]", 1, "coefficient 1 (an object) is not a number"},
     };
     for (const auto& c : cases) {
         std::vector<double> taps;

@@ -73,12 +73,12 @@ TEST(Png, RoundTripThroughLibpng)
     EXPECT_EQ(st.st_mode & 0777 & ~0644, 0u);
 }
 
-TEST(Png, ReplacesAFileAndASymlinkWithoutFollowingIt)
+TEST(Png, ReplacesAFileAndFollowsASymlinkToTheFileItNames)
 {
     TempDir dir;
     std::string target = dir.path() + "/plot.png", elsewhere = dir.path() + "/elsewhere";
     std::ofstream(target) << "old contents, longer than nothing";
-    std::ofstream(elsewhere) << "must stay";
+    std::ofstream(elsewhere) << "replaced through the link";
     std::string error;
     Canvas canvas = every_colour();
     ASSERT_TRUE(platform::write_png(canvas, target, error)) << error;
@@ -87,12 +87,14 @@ TEST(Png, ReplacesAFileAndASymlinkWithoutFollowingIt)
     EXPECT_TRUE(std::equal(d.pixels.begin(), d.pixels.end(), canvas.data()));
 
     std::string link = dir.path() + "/link.png";
-    ASSERT_EQ(symlink(elsewhere.c_str(), link.c_str()), 0);
+    ASSERT_EQ(symlink("elsewhere", link.c_str()), 0);
     ASSERT_TRUE(platform::write_png(canvas, link, error)) << error;
     struct stat st;
     ASSERT_EQ(lstat(link.c_str(), &st), 0);
-    EXPECT_TRUE(S_ISREG(st.st_mode)) << "the link itself is replaced by the picture";
-    EXPECT_EQ(fir_test::read_file(elsewhere), "must stay");
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link stays a link";
+    Decoded through;
+    ASSERT_TRUE(decode(elsewhere, through)) << "the file the link names holds the picture";
+    EXPECT_TRUE(std::equal(through.pixels.begin(), through.pixels.end(), canvas.data()));
     EXPECT_EQ(dir.entries(), (std::vector<std::string>{"elsewhere", "link.png", "plot.png"}));
 }
 

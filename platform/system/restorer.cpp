@@ -15,6 +15,7 @@ namespace restorer {
 namespace {
 
 constexpr int capacity = 64;
+constexpr int temporary_slots = 16;
 
 struct Text {
     char bytes[capacity];
@@ -29,7 +30,9 @@ struct Record {
     termios current;
     Text undo[layer_count];
     Text redo[layer_count];
-    char temporary[4096];  // "" when no file is being written
+    // The files being written now (temporaries, and the lock files of a run's outputs); ""
+    // marks a free slot.
+    char temporaries[temporary_slots][4096];
 };
 
 Record record;
@@ -94,9 +97,18 @@ void default_action(int sig)
     raise(sig);
 }
 
+// Async-signal-safe: unlink only.
+void remove_temporaries()
+{
+    int saved_errno = errno;
+    for (auto& t : record.temporaries)
+        if (t[0]) unlink(t);
+    errno = saved_errno;
+}
+
 void on_fatal(int sig)
 {
-    if (record.temporary[0]) unlink(record.temporary);
+    remove_temporaries();
     undo_all();
     default_action(sig);
 }
@@ -164,8 +176,10 @@ void install()
     installed = true;
     for (int sig : fatal_signals) {
         struct sigaction old {};
-        // A signal ignored when the program started (nohup) stays ignored.
-        if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+        // A signal ignored when the program started (nohup) stays ignored, and one that the
+        // process hosting the program handles already (a fuzzer's deadly signals and its
+        // SIGALRM timeout) stays its own.
+        if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler != SIG_DFL) continue;
         handle(sig, on_fatal);
     }
     for (int sig = SIGRTMIN; sig <= SIGRTMAX; sig++) {
@@ -209,13 +223,27 @@ void clear_layer(Layer layer)
     set_layer(layer, nullptr, nullptr);
 }
 
-void set_temporary(const char* path)
+bool add_temporary(const char* path)
 {
     Blocked b;
-    std::size_t n = path ? std::strlen(path) : 0;
-    if (n >= sizeof record.temporary) n = 0;  // too long to be a name the program made
-    if (n) std::memcpy(record.temporary, path, n);
-    record.temporary[n] = 0;
+    std::size_t n = std::strlen(path);
+    if (n == 0 || n >= sizeof record.temporaries[0]) return false;
+    for (auto& t : record.temporaries)
+        if (!t[0]) {
+            std::memcpy(t, path, n + 1);
+            return true;
+        }
+    return false;
+}
+
+void remove_temporary(const char* path)
+{
+    Blocked b;
+    for (auto& t : record.temporaries)
+        if (t[0] && std::strcmp(t, path) == 0) {
+            t[0] = 0;
+            return;
+        }
 }
 
 HeldSignals::HeldSignals()
@@ -232,7 +260,7 @@ HeldSignals::~HeldSignals()
 
 void restore_now()
 {
-    if (record.temporary[0]) unlink(record.temporary);
+    remove_temporaries();
     undo_all();
 }
 

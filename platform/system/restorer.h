@@ -16,7 +16,7 @@
 //   write fails with EFBIG and is reported like any other failure.
 // The handlers that return (stop, continue, resize) restart what they interrupt, so that a
 // write to a slow terminal is not cut short by a resize.  A fatal signal while a file is being
-// written removes the file's temporary (set_temporary), so no half file is left behind.
+// written removes the file's temporary (add_temporary), so no half file is left behind.
 #pragma once
 
 #include <signal.h>
@@ -25,7 +25,10 @@
 namespace platform {
 namespace restorer {
 
-// Installs the handlers.  Once per process; later calls do nothing.
+// Installs the handlers.  Once per process; later calls do nothing.  A fatal signal already
+// ignored or handled when it is called keeps what it has: nohup's ignored hang-up, and the
+// handlers of a process that runs the program inside itself (a fuzzer's timeout and deadly
+// signals).
 void install();
 
 // The terminal's modes as the program found them on `fd`: restored on the way out and at a stop.
@@ -40,10 +43,13 @@ enum Layer { text_colours, plot_screen, layer_count };
 void set_layer(Layer layer, const char* undo, const char* redo);
 void clear_layer(Layer layer);
 
-// The temporary file being written now, removed by a fatal signal; nullptr: none.  The path is
-// copied (at most 4095 bytes).  Call with the signals held (HeldSignals) together with the
-// creation, rename or removal of the file, so that no signal falls between the two.
-void set_temporary(const char* path);
+// A file being written now (a temporary, a run's lock file), removed by a fatal signal until
+// remove_temporary forgets it.  The path is copied (at most 4095 bytes); at most 16 at a time:
+// false when it is too long or no slot is free.  Call with the signals held (HeldSignals)
+// together with the creation, rename or removal of the file, so that no signal falls between
+// the two.
+bool add_temporary(const char* path);
+void remove_temporary(const char* path);
 
 // Holds every signal for as long as it lives: what is done meanwhile is seen by a handler
 // either whole or not at all.
