@@ -9,8 +9,8 @@
 //
 // A good citizen: when another client destroys the window, the plot ends as if it had been
 // closed, and the next plot opens a new one.  When the X server goes away, the plot ends the
-// same way and the plots go on in what `automatic` would choose without a server (one line says
-// so; what is said during a plot is held for the menu's screen after it).  Every plot brings
+// same way and the display is gone: the fallback display it is wrapped in (fallback_display.h)
+// hands the plots on to what `automatic` would choose without a server.  Every plot brings
 // the window to the front with the focus (shown again if it was minimised); after a plot's key
 // the keyboard focus goes back to the terminal (WINDOWID, else the window that had it before the
 // plot), which comes in front of the plot, so what the user types next reaches the dialogue
@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "platform/displays/display_backends.h"
+#include "platform/displays/fallback_display.h"
 #include "platform/displays/window/display_server_probe.h"
 #include "platform/system/messages.h"
 #include "platform/displays/refresh_clock.h"
@@ -51,7 +52,7 @@ bool is_modifier(SDL_Keycode k)
     }
 }
 
-class WindowDisplay : public PlotDisplay {
+class WindowDisplay : public YieldingDisplay {
 public:
     WindowDisplay(const Environment& env, const WindowOptions& options, std::vector<std::string> drivers)
         : env_(env), options_(options), drivers_(std::move(drivers)), clock_(16667)
@@ -62,16 +63,12 @@ public:
 
     void plot_begins(const Canvas& canvas) override
     {
-        hold(true);  // what is said during the plot would be wiped by the menu's clear after it
-        bool new_window = !fallback_ && !window_;
+        bool new_window = !window_;
         if (new_window)
             open_window();
-        else if (!fallback_)
+        else
             bring_forward();
-        if (fallback_) {
-            fallback_shows_ = true;
-            return fallback_->plot_begins(canvas);
-        }
+        if (gone()) return;
         canvas_ = &canvas;
         key_wait_ = false;
         drawing_ = true;
@@ -85,14 +82,13 @@ public:
     }
     void canvas_changed(const Canvas& canvas) override
     {
-        if (fallback_shows_) return fallback_->canvas_changed(canvas);
         if (!window_ || !clock_.due()) return;
         handle_events();  // keeps the window answering while a long plot is drawn
         if (window_) draw(canvas);
     }
     void plot_complete(const Plot& plot) override
     {
-        if (fallback_shows_) return fallback_->plot_complete(plot);
+        if (gone()) return;
         title_ = plot.title;
         waiting_title_ = false;
         bool focused = true;
@@ -100,7 +96,7 @@ public:
                 sdl().SetWindowTitle(window_, title_.c_str());
                 if (x11_) focused = x11_has_focus(x11_);
             }))
-            return fallback_shows_ ? fallback_->plot_complete(plot) : show(*plot.canvas);  // (connection_gone)
+            return;  // (connection_gone: the plot moves on)
         // The window manager answers the window's activation in its own time: without the focus
         // yet, the window waits for it a while during the key wait (see handle_events).
         judging_ = x11_ && window_ && !focused && !check_lost();
@@ -108,7 +104,6 @@ public:
     }
     void show(const Canvas& canvas) override
     {
-        if (fallback_shows_) return fallback_->show(canvas);
         canvas_ = &canvas;
         key_wait_ = true;
         drawing_ = false;
@@ -116,11 +111,6 @@ public:
     }
     void plot_ends() override
     {
-        if (fallback_shows_) {
-            fallback_->plot_ends();
-            hold(false);
-            return;
-        }
         key_wait_ = false;
         drawing_ = false;
         judging_ = false;
@@ -128,12 +118,10 @@ public:
         // they are typed in comes above the plot.
         if (!lost_) guarded([&] { x11_give_back_focus(x11_, terminal_window_, focus_before_, key_time_); });
         if (window_ && driver_ == "wayland") step_aside();
-        hold(false);
     }
 
     bool pump_events() override
     {
-        if (fallback_shows_) return fallback_->pump_events();
         bool ended = handle_events();
         // Drawing may have read events off the connection into the library's queue, where the
         // wait's poll would not see them: they are handled before the wait sleeps.
@@ -155,12 +143,10 @@ public:
     }
     int wait_descriptor() const override
     {
-        if (fallback_shows_) return fallback_->wait_descriptor();
         return window_ && !lost_ ? connection_ : -1;
     }
     int pump_interval_ms() const override
     {
-        if (fallback_shows_) return fallback_->pump_interval_ms();
         if (end_wait_) return 0;  // the wait is to end at the next pump
         if (window_ && connection_ < 0) return 16;  // only a driver without a connection is polled
         if (judging_ && key_wait_) {  // ... or a window whose manager has a second to answer
@@ -169,16 +155,8 @@ public:
         }
         return -1;
     }
-    void terminal_resized() override
-    {
-        if (fallback_shows_) fallback_->terminal_resized();
-    }
-    bool resumed() override { return fallback_shows_ && fallback_->resumed(); }
-
     void close() override
     {
-        hold(false);  // a plot cut short: its messages are shown at the end
-        if (fallback_) fallback_->close();
         if (lost_) return;  // SDL must not touch the dead connection again, not even to quit
         if (window_) guarded([&] { x11_give_back_focus(x11_, terminal_window_, focus_before_, key_time_); });
         destroy_window();
@@ -187,7 +165,9 @@ public:
             video_open_ = false;
         }
     }
-    const char* name() const override { return fallback_shows_ ? fallback_->name() : "window"; }
+    const char* name() const override { return "window"; }
+    const std::string& gone_why() const override { return gone_why_; }
+    bool gone_in_key_wait() const override { return gone_in_key_wait_; }
 
     bool read_back(std::vector<std::uint32_t>& pixels, int& width, int& height)
     {
@@ -219,13 +199,6 @@ private:
         if (driver_ == "wayland")
             return std::string("the Wayland display ") + (env_.get("WAYLAND_DISPLAY") ? env_.get("WAYLAND_DISPLAY") : "");
         return "SDL's " + driver_ + " driver";
-    }
-
-    // Messages are held during a plot, for the screen after it, where the dialogue is on a
-    // terminal (a transcript keeps them where they came).
-    void hold(bool on)
-    {
-        if (env_.stdout_is_terminal) hold_messages(on);
     }
 
     // A window that shows the last plot, at the next: shown again if it was minimised, raised,
@@ -270,13 +243,14 @@ private:
                       "menu, click the terminal");
     }
 
-    // From now on the plots go to the fallback display; `why` says what happened, for the user.
+    // No plot can be shown from now on; `why` says what happened, for the user.
     void give_way(const std::string& why)
     {
-        fallback_ = options_.fallback ? options_.fallback() : make_none_display();
-        bool shown = std::string(fallback_->name()) != "none";
-        report_notice("fir: " + why + "; plots are " + (shown ? "shown in the terminal" : "not shown") + " from now on");
+        if (gone()) return;
+        gone_why_ = why;
+        gone_in_key_wait_ = key_wait_;
     }
+    bool gone() const { return !gone_why_.empty(); }
 
 public:
     // Whether SDL's video opens, before the menu for a forced window (so that a window that
@@ -399,7 +373,7 @@ private:
     }
 
     // The X connection is dead: SDL is called no more, a key wait ends as if the window had
-    // been closed, the plots give way, and a plot being drawn goes on in the fallback.
+    // been closed, and the display is gone.
     void connection_gone()
     {
         if (lost_) return;
@@ -413,13 +387,7 @@ private:
         if (had_window && name && (name[0] == ':' || std::strncmp(name, "unix:", 5) == 0))
             x11_give_back_focus_anew(name, terminal_window_, focus_before_);
         give_way("lost the connection to " + server());
-        if (drawing_ && canvas_) {
-            // The plot being drawn goes on where the plots go now, from what it has so far.
-            drawing_ = false;
-            fallback_shows_ = true;
-            fallback_->plot_begins(*canvas_);
-            fallback_->canvas_changed(*canvas_);
-        }
+        drawing_ = false;  // a plot being drawn moves on, from what it has so far
     }
 
     int choose_scale()
@@ -567,8 +535,8 @@ private:
     bool told_hidden_ = false;
     SurfacePainter painter_;
     bool painted_ = false;  // the window's surface holds a picture
-    std::unique_ptr<PlotDisplay> fallback_;  // what shows the plots once no window can
-    bool fallback_shows_ = false;        // it does, from the plot after it was made
+    std::string gone_why_;                // no window can be shown any more: why not
+    bool gone_in_key_wait_ = false;      // ... and that happened during a plot's key wait
 };
 
 }  // namespace
@@ -596,18 +564,20 @@ std::unique_ptr<PlotDisplay> make_window_display(const Surroundings& s, const Wi
         why = "cannot open a window (" + reasons + ")";
         return nullptr;
     }
-    return display;
+    // Messages are held during a plot, for the screen after it, where the dialogue is on a
+    // terminal (a transcript keeps them where they came).
+    return make_fallback_display(std::move(display), options.fallback, s.env.stdout_is_terminal);
 }
 
 bool read_window(PlotDisplay& d, std::vector<std::uint32_t>& pixels, int& width, int& height)
 {
-    auto* w = dynamic_cast<WindowDisplay*>(&d);
+    auto* w = dynamic_cast<WindowDisplay*>(&first_display(d));
     return w && w->read_back(pixels, width, height);
 }
 
 bool window_geometry(PlotDisplay& d, int& x, int& y, int& width, int& height, std::uint32_t& id)
 {
-    auto* w = dynamic_cast<WindowDisplay*>(&d);
+    auto* w = dynamic_cast<WindowDisplay*>(&first_display(d));
     return w && w->geometry(x, y, width, height, id);
 }
 
