@@ -5,7 +5,6 @@
 #include "platform/displays/display_choice.h"
 
 #include "platform/displays/display_backends.h"
-#include "platform/displays/window/display_server_probe.h"
 
 namespace platform {
 
@@ -131,7 +130,8 @@ std::unique_ptr<PlotDisplay> first_that_opens(const Capabilities& caps, Open ope
 
 bool may_use_terminal(DisplayKind kind)
 {
-    return kind == DisplayKind::automatic || kind == DisplayKind::terminal;
+    // (a build without the terminal display has no use for the terminal's answers)
+    return FIR_TERMINAL_DISPLAY && (kind == DisplayKind::automatic || kind == DisplayKind::terminal);
 }
 
 std::unique_ptr<PlotDisplay> open_display(DisplayKind kind, const Surroundings& s, std::string& why,

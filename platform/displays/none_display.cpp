@@ -5,7 +5,7 @@
 
 #include "platform/displays/display_backends.h"
 #include "platform/system/messages.h"
-#include "platform/files/safe_file.h"
+#include "platform/draw/outputs.h"
 
 namespace platform {
 

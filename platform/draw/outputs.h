@@ -36,6 +36,10 @@ public:
     virtual void close() {}
 };
 
+// DIR/STEM-NNN.EXT, NNN the number with at least three digits: the name under which the files
+// outputs save plot NNN (stem "plot", "coefficients", "response").
+std::string numbered_path(const std::string& dir, const char* stem, int number, const char* extension);
+
 // The run's outputs, in order: the display first, then the files.
 class Outputs {
 public:
