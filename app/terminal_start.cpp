@@ -1,6 +1,7 @@
 // terminal_start: the display's kind, the terminal's answers and the console's set-up.
 #include "app/terminal_start.h"
 
+#include "platform/console/terminal_colours.h"
 #include "platform/displays/terminal/terminal_probe.h"
 
 namespace app {
@@ -39,6 +40,7 @@ platform::ConsoleSetup console_setup(const platform::Environment& env)
     setup.output_is_terminal = env.stdout_is_terminal;
     const char* term = env.get("TERM");
     setup.escapes = !(term && std::string(term) == "dumb");
+    setup.fixed_palette = platform::has_fixed_palette(env);
     return setup;
 }
 
