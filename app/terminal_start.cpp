@@ -8,9 +8,8 @@ namespace app {
 
 namespace {
 
-// How long the terminal's answers are waited for; longer by the grace only while one is
-// arriving.  A terminal that answers ends the wait at once.
-constexpr int probe_bound_ms = 100;
+// How long the rest of the terminal's answers are given once the first has come (longer on a
+// slow link: probe_rest_ms).  A terminal that answers ends the wait at once.
 constexpr int probe_grace_ms = 200;
 
 }  // namespace
@@ -30,7 +29,10 @@ platform::TerminalAnswers ask_terminal(platform::DisplayKind kind, const platfor
                                        std::string& typed)
 {
     if (!platform::may_use_terminal(kind) || !platform::may_probe(env)) return {};
-    return platform::probe_terminal(0, 1, probe_bound_ms, probe_grace_ms, typed, platform::probe_queries(env));
+    int bound_ms = platform::probe_bound_ms(env);
+    // late answers are awaited without echo for a while longer (a slow link)
+    return platform::probe_terminal(0, 1, bound_ms, probe_grace_ms, typed, platform::probe_queries(env),
+                                    bound_ms * 4 > 1000 ? bound_ms * 4 : 1000);
 }
 
 platform::ConsoleSetup console_setup(const platform::Environment& env)
