@@ -13,7 +13,7 @@
 // hands the plots on to what `automatic` would choose without a server.  Every plot brings
 // the window to the front with the focus (shown again if it was minimised); after a plot's key
 // the keyboard focus goes back to the terminal (WINDOWID, else the window that had it before the
-// plot), which comes in front of the plot, so what the user types next reaches the dialogue
+// plot; inside tmux or screen the other way round: focus_first), which comes in front of the plot, so what the user types next reaches the dialogue
 // without a click and where it is seen.  Where the window manager keeps the window from the
 // front, its title and a line on the terminal say that the plot waits for a key.
 #include "platform/displays/window/window_display.h"
@@ -84,7 +84,7 @@ void WindowDisplay::plot_ends()
     judging_ = false;
     // The plot's key is done: the keys that follow are the dialogue's, and the terminal
     // they are typed in comes above the plot.
-    if (!lost_) guarded([&] { x11_give_back_focus(x11_, terminal_window_, focus_before_, key_time_); });
+    if (!lost_) guarded([&] { x11_give_back_focus(x11_, focus_first(), focus_second(), key_time_); });
     if (window_ && driver_ == "wayland") step_aside();
 }
 
@@ -129,7 +129,7 @@ int WindowDisplay::pump_interval_ms() const
 void WindowDisplay::close()
 {
     if (lost_) return;  // SDL must not touch the dead connection again, not even to quit
-    if (window_) guarded([&] { x11_give_back_focus(x11_, terminal_window_, focus_before_, key_time_); });
+    if (window_) guarded([&] { x11_give_back_focus(x11_, focus_first(), focus_second(), key_time_); });
     destroy_window();
     if (video_open_ && !lost_) {
         guarded([] { sdl().Quit(); });

@@ -24,6 +24,7 @@ public:
         : env_(env), options_(options), drivers_(std::move(drivers)), clock_(16667)
     {
         if (const char* id = env_.get_set("WINDOWID")) terminal_window_ = std::strtoul(id, nullptr, 0);
+        multiplexed_ = env_.get_set("TMUX") || env_.get_set("STY");
     }
     ~WindowDisplay() override { close(); }
 
@@ -52,6 +53,9 @@ private:
     void give_way(const std::string& why);
     bool gone() const { return !gone_why_.empty(); }
     bool open_video(std::string& reasons);
+    // Where the focus goes back after a plot's key: the first of the two that is shown.
+    unsigned long focus_first() const;
+    unsigned long focus_second() const;
     // Runs SDL's and Xlib's calls so that a connection lost meanwhile is survived (x11_errors.h);
     // when it is lost, the window is forgotten and the plots give way.  False when lost.
     template <typename Step>
@@ -87,6 +91,7 @@ private:
     X11Window x11_;                      // the last window's, also after it is gone
     unsigned long terminal_window_ = 0;  // WINDOWID: the terminal's own X window
     unsigned long focus_before_ = 0;     // what had the focus before the window took it
+    bool multiplexed_ = false;           // inside tmux or GNU screen (TMUX, STY)
     unsigned long key_time_ = 0;         // the X time of the last key pressed in the window
     std::string title_;                  // the plot's, as the window shows it
     bool waiting_title_ = false;         // ... with a word that it waits for a key

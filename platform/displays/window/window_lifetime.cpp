@@ -191,7 +191,7 @@ void WindowDisplay::connection_gone()
     // given back through a connection of its own, where the server is this machine's.
     const char* name = env_.get("DISPLAY");
     if (had_window && name && (name[0] == ':' || std::strncmp(name, "unix:", 5) == 0))
-        x11_give_back_focus_anew(name, terminal_window_, focus_before_);
+        x11_give_back_focus_anew(name, focus_first(), focus_second());
     give_way("lost the connection to " + server());
     drawing_ = false;  // a plot being drawn moves on, from what it has so far
 }
@@ -209,6 +209,22 @@ int WindowDisplay::choose_scale()
         scale = sx < sy ? sx : sy;
     }
     return scale < 1 ? 1 : scale;
+}
+
+// The terminal's own window (WINDOWID) first, else the window that had the focus before the
+// plot.  Inside tmux or GNU screen WINDOWID is the window of the terminal the multiplexer was
+// started from, which may show another session by now while the user types in a terminal
+// attached later: there the window that had the focus before the plot comes first, and WINDOWID
+// only when that is not known.
+unsigned long WindowDisplay::focus_first() const
+{
+    bool before_known = focus_before_ > 1;  // (0: none, 1: the pointer's window)
+    return multiplexed_ && before_known ? focus_before_ : terminal_window_;
+}
+
+unsigned long WindowDisplay::focus_second() const
+{
+    return focus_first() == terminal_window_ ? focus_before_ : terminal_window_;
 }
 
 }  // namespace platform
