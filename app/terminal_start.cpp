@@ -14,17 +14,6 @@ constexpr int probe_grace_ms = 200;
 
 }  // namespace
 
-platform::DisplayKind display_kind(DisplayKind kind)
-{
-    switch (kind) {
-    case DisplayKind::window: return platform::DisplayKind::window;
-    case DisplayKind::terminal: return platform::DisplayKind::terminal;
-    case DisplayKind::none: return platform::DisplayKind::none;
-    case DisplayKind::automatic: break;
-    }
-    return platform::DisplayKind::automatic;
-}
-
 platform::TerminalAnswers ask_terminal(platform::DisplayKind kind, const platform::Environment& env,
                                        std::string& typed)
 {
@@ -33,6 +22,13 @@ platform::TerminalAnswers ask_terminal(platform::DisplayKind kind, const platfor
     // late answers are awaited without echo for a while longer (a slow link)
     return platform::probe_terminal(0, 1, bound_ms, probe_grace_ms, typed, platform::probe_queries(env),
                                     bound_ms * 4 > 1000 ? bound_ms * 4 : 1000);
+}
+
+std::unique_ptr<platform::PlotDisplay> open_run_display(platform::DisplayKind kind, const platform::Environment& env,
+                                                        std::string& typed, std::string& why, const std::string& save_dir)
+{
+    const platform::TerminalAnswers answers = ask_terminal(kind, env, typed);
+    return platform::open_display(kind, platform::Surroundings(env, answers), why, save_dir);
 }
 
 platform::ConsoleSetup console_setup(const platform::Environment& env)

@@ -2,6 +2,7 @@
 // whose positions of values are found again by a small scan of the array (the parser keeps none).
 #include "formats/coefficient_reader.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -68,6 +69,67 @@ std::vector<std::string> lines_of(const std::string& text)
     }
     return lines;
 }
+
+int line_at(const std::string& text, std::size_t byte)
+{
+    byte = std::min(byte, text.size());
+    return 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(byte), '\n'));
+}
+
+// The line of element `wanted` of the array whose '[' is at `open`: a scan that skips strings
+// and nested values.
+int element_line(const std::string& text, std::size_t open, std::size_t wanted)
+{
+    std::size_t element = 0;
+    int depth = 0;
+    bool in_string = false;
+    for (std::size_t i = open + 1; i < text.size(); i++) {
+        const char c = text[i];
+        if (in_string) {
+            if (c == '\\') i++;
+            else if (c == '"') in_string = false;
+            continue;
+        }
+        if (element == wanted && depth == 0 && !std::isspace(static_cast<unsigned char>(c))) return line_at(text, i);
+        if (c == '"') in_string = true;
+        else if (c == '[' || c == '{') depth++;
+        else if ((c == ']' || c == '}') && depth > 0) depth--;
+        else if (c == ',' && depth == 0) element++;
+    }
+    return 0;
+}
+
+// Where the "coefficients" array of the top-level object opens (its '['); the text's first
+// '[' for a bare array.
+std::size_t array_start(const std::string& text, bool bare)
+{
+    if (bare) return text.find('[');
+    int depth = 0;
+    bool in_string = false;
+    std::size_t key_start = 0;
+    for (std::size_t i = 0; i < text.size(); i++) {
+        const char c = text[i];
+        if (in_string) {
+            if (c == '\\') i++;
+            else if (c == '"') {
+                in_string = false;
+                if (depth == 1 && text.compare(key_start, i - key_start, "coefficients") == 0) {
+                    std::size_t j = text.find_first_not_of(" \t\r\n", i + 1);
+                    if (j != std::string::npos && text[j] == ':') return text.find_first_not_of(" \t\r\n", j + 1);
+                }
+            }
+            continue;
+        }
+        if (c == '"') {
+            in_string = true;
+            key_start = i + 1;
+        } else if (c == '{' || c == '[') depth++;
+        else if (c == '}' || c == ']') depth--;
+    }
+    return std::string::npos;
+}
+
+}  // namespace
 
 bool read_lines(const std::string& text, std::vector<double>& taps, ReadProblem& p)
 {
@@ -161,65 +223,6 @@ bool read_coe(const std::string& text, std::vector<double>& taps, ReadProblem& p
     return true;
 }
 
-int line_at(const std::string& text, std::size_t byte)
-{
-    byte = std::min(byte, text.size());
-    return 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(byte), '\n'));
-}
-
-// The line of element `wanted` of the array whose '[' is at `open`: a scan that skips strings
-// and nested values.
-int element_line(const std::string& text, std::size_t open, std::size_t wanted)
-{
-    std::size_t element = 0;
-    int depth = 0;
-    bool in_string = false;
-    for (std::size_t i = open + 1; i < text.size(); i++) {
-        const char c = text[i];
-        if (in_string) {
-            if (c == '\\') i++;
-            else if (c == '"') in_string = false;
-            continue;
-        }
-        if (element == wanted && depth == 0 && !std::isspace(static_cast<unsigned char>(c))) return line_at(text, i);
-        if (c == '"') in_string = true;
-        else if (c == '[' || c == '{') depth++;
-        else if ((c == ']' || c == '}') && depth > 0) depth--;
-        else if (c == ',' && depth == 0) element++;
-    }
-    return 0;
-}
-
-// Where the "coefficients" array of the top-level object opens (its '['); the text's first
-// '[' for a bare array.
-std::size_t array_start(const std::string& text, bool bare)
-{
-    if (bare) return text.find('[');
-    int depth = 0;
-    bool in_string = false;
-    std::size_t key_start = 0;
-    for (std::size_t i = 0; i < text.size(); i++) {
-        const char c = text[i];
-        if (in_string) {
-            if (c == '\\') i++;
-            else if (c == '"') {
-                in_string = false;
-                if (depth == 1 && text.compare(key_start, i - key_start, "coefficients") == 0) {
-                    std::size_t j = text.find_first_not_of(" \t\r\n", i + 1);
-                    if (j != std::string::npos && text[j] == ':') return text.find_first_not_of(" \t\r\n", j + 1);
-                }
-            }
-            continue;
-        }
-        if (c == '"') {
-            in_string = true;
-            key_start = i + 1;
-        } else if (c == '{' || c == '[') depth++;
-        else if (c == '}' || c == ']') depth--;
-    }
-    return std::string::npos;
-}
-
 bool read_json(const std::string& text, std::vector<double>& taps, ReadProblem& p)
 {
     using nlohmann::json;
@@ -258,7 +261,34 @@ bool read_json(const std::string& text, std::vector<double>& taps, ReadProblem& 
     return true;
 }
 
-}  // namespace
+bool read_intel(const std::string& text, std::vector<double>& taps, ReadProblem& p)
+{
+    const std::vector<std::string> lines = lines_of(text);
+    int data_line = 0;
+    for (std::size_t i = 0; i < lines.size(); i++) {
+        const int line = static_cast<int>(i + 1);
+        std::string s = lines[i];
+        const std::size_t hash = s.find('#');
+        if (hash != std::string::npos) s.erase(hash);
+        s = trimmed(s);
+        if (s.empty()) continue;
+        if (data_line) return fail(p, line, "a second line of coefficients (the file holds one bank, on line " +
+                                                std::to_string(data_line) + ")");
+        data_line = line;
+        std::size_t start = 0;
+        while (true) {
+            const std::size_t comma = s.find(',', start);
+            const std::string field = trimmed(s.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+            double v = 0;
+            if (!number(field, v)) return fail(p, line, shown(field) + " is not a number");
+            if (!add(taps, v, line, p)) return false;
+            if (comma == std::string::npos) break;
+            start = comma + 1;
+        }
+    }
+    if (taps.empty()) return fail(p, 0, "no coefficients");
+    return true;
+}
 
 const char* coefficient_form(const std::string& text)
 {
@@ -269,16 +299,14 @@ const char* coefficient_form(const std::string& text)
         s = lower(trimmed(s));
         if (s.rfind("radix", 0) == 0 || s.rfind("coefdata", 0) == 0) return "coe";
     }
+    // Intel FIR II: the first line that is not a comment holds every coefficient, comma-separated
+    for (const std::string& line : lines_of(text)) {
+        const std::string s = trimmed(line.substr(0, line.find('#')));
+        if (s.empty()) continue;
+        if (std::count(s.begin(), s.end(), ',') >= 2) return "intel";
+        break;
+    }
     return "lines";
-}
-
-bool read_coefficients(const std::string& text, std::vector<double>& taps, ReadProblem& problem)
-{
-    taps.clear();
-    const std::string form = coefficient_form(text);
-    if (form == "json") return read_json(text, taps, problem);
-    if (form == "coe") return read_coe(text, taps, problem);
-    return read_lines(text, taps, problem);
 }
 
 }  // namespace formats
