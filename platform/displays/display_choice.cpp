@@ -156,6 +156,12 @@ std::unique_ptr<PlotDisplay> open_display(DisplayKind kind, const Surroundings& 
     });
     if (d) return d;
     release_probe_connection();
+    // Why nothing can show the plots, display by display, in the order `automatic` tries them.
+    std::string terminal_why, window_why;
+    make_terminal_display(s, TerminalOptions{}, terminal_why);
+    window_why = "cannot open a window: " + display_servers(s).why;
+    if (terminal_why.empty()) terminal_why = "cannot show plots in the terminal";
+    why = terminal_why + "; " + window_why;
     NoneOptions none;
     none.note = s.env.stdout_is_terminal;
     none.plots_dir = plots_dir;

@@ -95,6 +95,7 @@ public:
         first_->close();
     }
     const char* name() const override { return next_shows_ ? next_->name() : first_->name(); }
+    bool shows_plots() const override { return next_shows_ ? next_->shows_plots() : first_->shows_plots(); }
 
     PlotDisplay& first() { return *first_; }
 

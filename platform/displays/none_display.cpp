@@ -22,6 +22,7 @@ public:
         std::cout.flush();
     }
     const char* name() const override { return "none"; }
+    bool shows_plots() const override { return false; }
 
 private:
     NoneOptions options_;

@@ -19,6 +19,9 @@ struct Plot {
     int number = 0;  // the design's number in the run, from 1
     const Canvas* canvas = nullptr;
     std::string title;  // what names the plot, for a window's title ("fir: low-pass, length 21, cutoff 1")
+    // What ends the plot, for a display to show beside it ("press any key to close the plot");
+    // empty where the canvas says so itself (the classic's plots do).
+    std::string key_hint;
 };
 
 class Output {

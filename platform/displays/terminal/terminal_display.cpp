@@ -58,12 +58,21 @@ public:
     {
         if (inside_ && clock_.due()) draw(canvas);
     }
+    void plot_complete(const Plot& plot) override
+    {
+        key_hint_ = plot.key_hint;
+        show(*plot.canvas);
+    }
     void show(const Canvas& canvas) override
     {
         source_ = &canvas;
         if (inside_) draw(canvas);
     }
-    void plot_ends() override { leave(); }
+    void plot_ends() override
+    {
+        key_hint_.clear();
+        leave();
+    }
     void terminal_resized() override
     {
         if (!inside_ || !source_) return;
@@ -152,7 +161,17 @@ private:
         int cell_w, cell_h;
         Layout layout = layout_now(cell_w, cell_h);
         frame_.assign("\x1b[0m\x1b[H");
-        if (renderer_->render(canvas, layout, cell_w, cell_h, frame_)) write(frame_);
+        if (renderer_->render(canvas, layout, cell_w, cell_h, frame_)) {
+            // The hint of what ends the plot as text on the terminal's last row: below a pixel
+            // picture (which keeps that row free), over the corner of a symbol picture.
+            if (!key_hint_.empty()) {
+                int columns, rows;
+                terminal_size(columns, rows, cell_w, cell_h);
+                std::string hint = key_hint_.substr(0, static_cast<std::size_t>(columns > 1 ? columns - 1 : 1));
+                frame_ += "\x1b[" + std::to_string(rows) + ";1H\x1b[0m" + hint;
+            }
+            write(frame_);
+        }
         clock_.took(monotonic_us() - start);
         clock_.refreshed();
     }
@@ -165,6 +184,7 @@ private:
     bool inside_ = false;  // in the alternate screen
     const Canvas* source_ = nullptr;
     std::string frame_;
+    std::string key_hint_;  // the complete plot's, until its key
 };
 
 }  // namespace

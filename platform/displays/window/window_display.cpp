@@ -55,7 +55,7 @@ void WindowDisplay::canvas_changed(const Canvas& canvas)
 void WindowDisplay::plot_complete(const Plot& plot)
 {
     if (gone()) return;
-    title_ = plot.title;
+    title_ = plot.key_hint.empty() ? plot.title : plot.title + " (" + plot.key_hint + ")";
     waiting_title_ = false;
     bool focused = true;
     if (window_ && !guarded([&] {
