@@ -590,7 +590,8 @@ TEST(TerminalSymbols, EachColourMapsToTheTerminalsOwnPaletteWithSixteenColours)
 }
 
 // With the 8 colours of GNU screen's and tmux's own entries: each colour the nearest of the 8,
-// the bright ones their dim kin; brown, whose nearest is the yellow of the normalised trace, red.
+// the bright ones their dim kin; brown, the grid's, whose nearest are the yellow and the red of
+// the two traces, magenta, which no trace has.
 struct EightColourCase {
     const char* name;
     const char* term;
@@ -601,7 +602,7 @@ void PrintTo(const EightColourCase& c, std::ostream* os) { *os << c.name; }
 
 class TerminalEightColours : public ::testing::TestWithParam<EightColourCase> {};
 
-TEST_P(TerminalEightColours, EachColourItsNearestAndBrownApartFromTheYellowTrace)
+TEST_P(TerminalEightColours, EachColourItsNearestAndBrownApartFromBothTraces)
 {
     const EightColourCase& c = GetParam();
     CoutCapture out;
@@ -616,7 +617,7 @@ TEST_P(TerminalEightColours, EachColourItsNearestAndBrownApartFromTheYellowTrace
     // canvas: black, blue, green, cyan, red, magenta, brown, light grey, dark grey, light blue,
     // light green, light cyan, light red, light magenta, yellow, white; ANSI: 0 black, 1 red,
     // 2 green, 3 yellow, 4 blue, 5 magenta, 6 cyan, 7 white
-    const int ansi[16] = {0, 4, 2, 6, 1, 5, 1, 7, 7, 4, 2, 6, 1, 5, 3, 7};
+    const int ansi[16] = {0, 4, 2, 6, 1, 5, 5, 7, 7, 4, 2, 6, 1, 5, 3, 7};
     for (int colour = 0; colour < 16; colour++) {
         int col = (40 * colour + 20) * 67 / 640;  // the middle of its stripe
         EXPECT_EQ(term.colour(12, col), ansi[colour]) << "colour " << colour << " at column " << col;

@@ -18,13 +18,13 @@ namespace {
 
 // The canvas's colours on a terminal of 8: each the nearest of the 8, the bright ones their
 // dim kin, given as the RGB that chafa's 8-colour mode takes for that colour exactly.  Brown,
-// whose nearest would be the yellow of the normalised trace, is red, the other nearest, so that
-// the frame and the grid stay apart from that trace.  Dark grey is white, not the black
-// background.
+// the frame's and the grid's, would be yellow or red, the colours of the two traces: it is
+// magenta, which no trace has, so that the grid stays apart from both.  Dark grey is white,
+// not the black background.
 const std::array<Rgb, 16> eight_colours = [] {
     // ANSI black, red, green, yellow, blue, magenta, cyan, white, as chafa matches them
     const Rgb ansi[8] = {palette[0], palette[4], palette[2], palette[6], palette[1], palette[5], palette[3], palette[7]};
-    const int nearest[16] = {0, 4, 2, 6, 1, 5, 1, 7, 7, 4, 2, 6, 1, 5, 3, 7};
+    const int nearest[16] = {0, 4, 2, 6, 1, 5, 5, 7, 7, 4, 2, 6, 1, 5, 3, 7};
     std::array<Rgb, 16> colours{};
     for (int c = 0; c < 16; c++) colours[c] = ansi[nearest[c]];
     return colours;
