@@ -336,4 +336,49 @@ TEST(StartupTmux, ThePaneTitleIsUnchangedByARun)
     EXPECT_EQ(tmux.pane_title(), before);
 }
 
+// In tmux, with no display server, the plot is symbols; its words are terminal text that
+// capture-pane reads back, not shapes, in UTF-8 and under LANG=C (ASCII only).
+struct TmuxWordsCase {
+    const char* name;
+    const char* locale;  // LANG for the program
+    bool ascii;
+};
+
+void PrintTo(const TmuxWordsCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class TmuxWords : public ::testing::TestWithParam<TmuxWordsCase> {};
+
+TEST_P(TmuxWords, ThePlotsWordsAreTextInThePane)
+{
+    FIR_REQUIRE_TOOL("/usr/bin/tmux");
+    const TmuxWordsCase& c = GetParam();
+    Tmux tmux;
+    std::string command = std::string("env -u DISPLAY -u WAYLAND_DISPLAY LANG=") + c.locale + " LC_ALL= " + kFir +
+                          " --display=terminal; echo done; read y";
+    PipeResult started = tmux.run("new-session -d -s fir -x 80 -y 25 \"" + command + "\"");
+    ASSERT_EQ(started.status, 0) << started.out;
+    ASSERT_TRUE(tmux.wait_for_pane(kMenuPrompt.substr(0, 30))) << tmux.pane();
+    tmux.run("send-keys -t fir 1 Enter");
+    ASSERT_TRUE(tmux.wait_for_pane("ENTER LENGTH")) << tmux.pane();
+    tmux.run("send-keys -t fir 21 Enter 1 Enter");
+    ASSERT_TRUE(tmux.wait_for_pane("PRESS ANY KEY TO CONTINUE")) << tmux.pane();
+    tmux.run("send-keys -t fir k");
+    ASSERT_TRUE(tmux.wait_for_pane("PRESS ANY KEY TO GO BACK")) << tmux.pane();
+    std::string pane = tmux.pane();
+    for (const char* word : {"0 dB", "ACTUAL FILTER", "NORMALIZED FILTER", "LOWPASS FILTER", "RECTANGULAR", "W -->", "PI"})
+        EXPECT_NE(pane.find(word), std::string::npos) << word << " is not text in the pane:\n" << pane;
+    if (c.ascii) {
+        for (char ch : pane) ASSERT_LT(static_cast<unsigned char>(ch), 0x80) << pane;
+    }
+    tmux.run("send-keys -t fir k 0 Enter");
+    EXPECT_TRUE(tmux.wait_for_pane("done")) << tmux.pane();
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, TmuxWords,
+                         ::testing::Values(TmuxWordsCase{"Utf8", "C.UTF-8", false}, TmuxWordsCase{"PlainC", "C", true}),
+                         [](const ::testing::TestParamInfo<TmuxWordsCase>& info) { return std::string(info.param.name); });
+
 }  // namespace

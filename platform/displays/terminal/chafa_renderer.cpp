@@ -4,7 +4,9 @@
 // own scaling would blur the lines into mixed colours): for symbols the canvas shrunk to the
 // layout's samples (downscale keeps every one-pixel line), each sample a block of 4 x 2 of
 // chafa's pixels; for iTerm2 the picture with its texts drawn again at its size.
+#include <algorithm>
 #include <array>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -84,7 +86,8 @@ public:
         preparing_ = std::thread([this, layout, cell_w, cell_h] { prepare(layout, cell_w, cell_h); });
     }
 
-    bool render(const Canvas& canvas, const Layout& layout, int cell_w, int cell_h, std::string& frame) override
+    bool render(const Canvas& canvas, const Layout& layout, int columns, int cell_w, int cell_h,
+                std::string& frame) override
     {
         settle();
         prepare(layout, cell_w, cell_h);
@@ -94,8 +97,9 @@ public:
         int bw = sym ? 4 : 1, bh = sym ? 2 : 1;
         int pw = sym ? layout.width * bw : layout.columns * cell_w;
         int ph = sym ? layout.height * bh : layout.rows * cell_h;
-        // symbol cells are too coarse for letters of any kind; pixels take them at their size
-        to_rgba(sym ? downscale(canvas, layout.width, layout.height)
+        // symbol cells are too coarse for letters of any kind: the texts are written as text
+        // (write_texts); pixels take them at their size
+        to_rgba(sym ? downscale_without_texts(canvas, layout.width, layout.height)
                     : downscale_with_texts(canvas, layout.width, layout.height),
                 layout.width, layout.height, bw, bh, pw, ph,
                 traits_.colours == ColourDepth::ansi8 ? eight_colours : palette, rgba_);
@@ -112,11 +116,76 @@ public:
         }
         frame += "\x1b[0m";
         chafa().string_free(printed, TRUE);
+        if (sym) write_texts(canvas, layout, columns, frame);
         return true;
     }
 
 private:
     bool symbols() const { return traits_.graphics == TerminalGraphics::symbols; }
+
+    // The attributes of text in canvas colour `c` on the picture's black, in the colours the
+    // picture is printed in.
+    std::string text_colour(int c) const
+    {
+        c &= 15;
+        // the canvas's colours as ANSI colour numbers (black, red, green, yellow, blue, magenta,
+        // cyan, white; 8 and up the bright ones)
+        static const int ansi16[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+        static const int ansi8[16] = {0, 4, 2, 6, 1, 5, 5, 7, 7, 4, 2, 6, 1, 5, 3, 7};  // as eight_colours
+        const Rgb& p = palette[c];
+        switch (traits_.colours) {
+        case ColourDepth::direct:
+            return "\x1b[0;38;2;" + std::to_string(p.r) + ";" + std::to_string(p.g) + ";" + std::to_string(p.b) +
+                   ";48;2;0;0;0m";
+        case ColourDepth::xterm256: {
+            // the nearest of the xterm palette's 6 x 6 x 6 cube (0, 95, 135, 175, 215, 255)
+            auto level = [](int v) { return v < 48 ? 0 : v < 115 ? 1 : (v - 35) / 40; };
+            int index = 16 + 36 * level(p.r) + 6 * level(p.g) + level(p.b);
+            return "\x1b[0;38;5;" + std::to_string(index) + ";48;5;16m";
+        }
+        case ColourDepth::ansi8:
+            return "\x1b[0;" + std::to_string(30 + ansi8[c]) + ";40m";
+        default: {
+            int a = ansi16[c];
+            return "\x1b[0;" + std::to_string(a < 8 ? 30 + a : 90 + a - 8) + ";40m";
+        }
+        }
+    }
+
+    // The canvas's texts as terminal text, each in the cell of its place on the canvas and in
+    // its colour, over the symbols: symbol cells are far too coarse for letters.  Blanks around
+    // a text leave the picture as it is; a text stops at the terminal's edge; outside UTF-8,
+    // ASCII only.
+    void write_texts(const Canvas& canvas, const Layout& layout, int columns, std::string& frame) const
+    {
+        for (const TextRun& run : canvas.texts()) {
+            std::string text = run.text;
+            if (traits_.ascii_only)
+                for (char& ch : text)
+                    if (static_cast<unsigned char>(ch) > 0x7E || static_cast<unsigned char>(ch) < 0x20) ch = '?';
+            std::size_t first = text.find_first_not_of(' ');
+            if (first == std::string::npos) continue;
+            std::size_t last = text.find_last_not_of(' ');
+            // where its first letter stands, and the middle of its line's height
+            int x = run.x + static_cast<int>(first) * 8 * (run.font == 0 ? std::max(run.size, 1) : 1);
+            int middle = run.y + (run.font == 0 ? 4 : 8) * std::max(run.size, 1);
+            if (x < 0 || x >= canvas_width || middle < 0 || middle >= canvas_height) continue;
+            int col = x * layout.columns / canvas_width;
+            int row = middle * layout.rows / canvas_height;
+            std::string shown = text.substr(first, last - first + 1);
+            int room = columns - col;
+            if (room <= 0) continue;
+            // (a UTF-8 character is one cell: its continuation bytes take none)
+            std::size_t bytes = 0;
+            for (int cells = 0; bytes < shown.size(); bytes++) {
+                if ((static_cast<unsigned char>(shown[bytes]) & 0xC0) == 0x80) continue;
+                if (cells++ == room) break;
+            }
+            shown.resize(bytes);
+            frame += "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(col + 1) + "H" + text_colour(run.colour) +
+                     shown + "\x1b[0m";
+        }
+    }
 
     // Waits for prepare_in_background's work, if it has not finished.
     void settle()

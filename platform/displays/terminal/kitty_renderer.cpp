@@ -22,7 +22,7 @@ public:
 
     // Down to half size the whole canvas is sent (kitty's own filtering keeps one-pixel lines
     // that far); smaller, it is shrunk here first, to the cells' size in pixels.
-    bool render(const Canvas& canvas, const Layout& layout, int cell_w, int cell_h, std::string& frame) override
+    bool render(const Canvas& canvas, const Layout& layout, int, int cell_w, int cell_h, std::string& frame) override
     {
         std::string png;
         bool ok;

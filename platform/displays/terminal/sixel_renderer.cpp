@@ -14,7 +14,7 @@ public:
     {
         return pixel_layout(columns, rows, cell_w, cell_h);
     }
-    bool render(const Canvas& canvas, const Layout& layout, int, int, std::string& frame) override
+    bool render(const Canvas& canvas, const Layout& layout, int, int, int, std::string& frame) override
     {
         frame += encode_sixel(downscale_with_texts(canvas, layout.width, layout.height), layout.width, layout.height);
         return true;

@@ -158,15 +158,14 @@ private:
     void draw(const Canvas& canvas)
     {
         std::int64_t start = monotonic_us();
-        int cell_w, cell_h;
-        Layout layout = layout_now(cell_w, cell_h);
+        int columns, rows, cell_w, cell_h;
+        terminal_size(columns, rows, cell_w, cell_h);
+        Layout layout = renderer_->layout(columns, rows, cell_w, cell_h);
         frame_.assign("\x1b[0m\x1b[H");
-        if (renderer_->render(canvas, layout, cell_w, cell_h, frame_)) {
+        if (renderer_->render(canvas, layout, columns, cell_w, cell_h, frame_)) {
             // The hint of what ends the plot as text on the terminal's last row: below a pixel
             // picture (which keeps that row free), over the corner of a symbol picture.
             if (!key_hint_.empty()) {
-                int columns, rows;
-                terminal_size(columns, rows, cell_w, cell_h);
                 std::string hint = key_hint_.substr(0, static_cast<std::size_t>(columns > 1 ? columns - 1 : 1));
                 frame_ += "\x1b[" + std::to_string(rows) + ";1H\x1b[0m" + hint;
             }

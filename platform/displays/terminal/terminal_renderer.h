@@ -24,9 +24,11 @@ public:
     virtual ~TerminalRenderer() = default;
     // Where the plot stands on a terminal of `columns` x `rows` cells of `cell_w` x `cell_h` pixels.
     virtual Layout layout(int columns, int rows, int cell_w, int cell_h) const = 0;
-    // The frame of `canvas` in `layout`, drawn from the top-left cell with attributes reset.
-    // False when there is nothing to send (the picture could not be encoded).
-    virtual bool render(const Canvas& canvas, const Layout& layout, int cell_w, int cell_h, std::string& frame) = 0;
+    // The frame of `canvas` in `layout` (on a terminal `columns` wide), drawn from the top-left
+    // cell with attributes reset.  False when there is nothing to send (the picture could not be
+    // encoded).
+    virtual bool render(const Canvas& canvas, const Layout& layout, int columns, int cell_w, int cell_h,
+                        std::string& frame) = 0;
     // What leaves the plot's screen, for the restorer too (static storage).
     virtual const char* leave_sequence() const { return leave_plot_screen; }
     // Frames while the plot grows come at most this often: pictures are big, and the terminal
