@@ -119,9 +119,51 @@ void release_directory_locks()
     locked.clear();
 }
 
+namespace {
+
+// A character device or a FIFO named as the output (/dev/null, /dev/stdout, a pipe to a
+// reader): written in place, as the shell's > would, never replaced by a file (as root, a
+// rename over /dev/null replaced the machine's null device with a regular file).
+bool write_in_place(const std::string& path, const std::function<bool(std::FILE*, std::string&)>& write,
+                    std::string& error)
+{
+    int fd = open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        error = reason(errno);
+        return false;
+    }
+    std::FILE* file = fdopen(fd, "wb");
+    if (!file) {
+        error = reason(errno);
+        close(fd);
+        return false;
+    }
+    bool ok = write(file, error);
+    errno = 0;
+    if (std::fflush(file) != 0 || std::ferror(file)) {
+        if (ok) error = reason(errno ? errno : EIO);
+        ok = false;
+    }
+    if (std::fclose(file) != 0 && ok) {
+        error = reason(errno);
+        ok = false;
+    }
+    return ok;
+}
+
+}  // namespace
+
 bool write_file_safely(const std::string& path, const std::function<bool(std::FILE*, std::string&)>& write,
                        std::string& error)
 {
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0) {
+        if (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode)) return write_in_place(path, write, error);
+        if (S_ISBLK(st.st_mode)) {  // a disk: never written over with a plot or a table
+            error = "is a block device";
+            return false;
+        }
+    }
     // The temporary file is new (O_EXCL) and never a symlink, and rename() replaces the target
     // itself: an existing file or symlink there is replaced, never written through.
     std::string dir = directory_of(path);

@@ -15,7 +15,9 @@
 namespace platform {
 
 // Writes `path` with `write`, which returns false with a reason on failure.  Returns false with
-// the reason (the system's error text, e.g. "No space left on device") in `error`.
+// the reason (the system's error text, e.g. "No space left on device") in `error`.  A character
+// device or a FIFO of that name (/dev/null, a pipe) is written in place, never replaced; a block
+// device is refused.
 bool write_file_safely(const std::string& path, const std::function<bool(std::FILE*, std::string&)>& write,
                        std::string& error);
 bool write_text_file(const std::string& path, const std::string& contents, std::string& error);
