@@ -1252,8 +1252,15 @@ TEST_P(TerminalSymbolFrames, TheFirstPlotIsDrawnAsALaterOne)
         std::ifstream status(task.path() / "status");
         std::string line;
         unsigned long long blocked = 0;
-        while (std::getline(status, line))
-            if (line.rfind("SigBlk:", 0) == 0) blocked = std::stoull(line.substr(7), nullptr, 16);
+        bool read = false, ending = false;
+        while (std::getline(status, line)) {
+            if (line.rfind("SigBlk:", 0) == 0) {
+                blocked = std::stoull(line.substr(7), nullptr, 16);
+                read = true;
+            }
+            if (line.rfind("State:", 0) == 0) ending = line.find_first_of("XZ", 6) != std::string::npos;
+        }
+        if (!read || ending) continue;  // a thread that is ending (chafa's workers come and go)
         for (int sig : {SIGINT, SIGTERM, SIGWINCH, SIGTSTP, SIGCONT, SIGCHLD, SIGHUP})
             EXPECT_TRUE(blocked & (1ULL << (sig - 1))) << "thread " << task.path().filename() << " signal " << sig;
     }

@@ -90,7 +90,10 @@ public:
                 std::string& frame) override
     {
         settle();
-        prepare(layout, cell_w, cell_h);
+        {
+            ChafaSignalsBlocked blocked;  // (a new canvas may start chafa's threads)
+            prepare(layout, cell_w, cell_h);
+        }
         if (!canvas_) return false;
         bool sym = symbols();
         // chafa matches each symbol cell against 8 x 8 pixels: a sample is 4 x 2 of them
@@ -247,6 +250,7 @@ std::unique_ptr<TerminalRenderer> make_chafa_renderer(const TerminalTraits& trai
 {
     // The sequences chafa knows for this terminal, completed with its standard ones: the traits,
     // not chafa's guess from TERM, say which of them the terminal takes.
+    ChafaSignalsBlocked blocked;  // (chafa's set-up may start its threads)
     ChafaTermDb* db = chafa().term_db_get_default();
     ChafaTermInfo* info = chafa().term_db_detect(db, env.envp());
     ChafaTermInfo* fallback = chafa().term_db_get_fallback_info(db);
