@@ -1,8 +1,10 @@
 # fir: thin wrapper over CMake and its presets.  Each target first installs the Debian packages
 # it needs (scripts/install-deps; quick when they are there) and builds in its own directory.
 #   make / make run  the run set; the program only (preset release, build/); run starts it with ARGS
-#   make test        the test set; the suites (preset test), again under the address and
-#                    undefined-behaviour sanitizers (asan), then a short fuzzing run (fuzz)
+#   make test        the test set; the suites (preset test), the program built without each
+#                    display and without both (scripts/partial-builds), the suites again under
+#                    the address and undefined-behaviour sanitizers (asan), then a short
+#                    fuzzing run (fuzz)
 #   make unit        the test set; the unit suite alone (ctest -L unit: seconds)
 #   make bench       the run set and Google Benchmark; the benchmarks (preset bench), run
 #   make package     the run set, dpkg-dev and file; the Debian package (preset package)
@@ -23,6 +25,7 @@ test:
 	cmake --preset test >/dev/null
 	cmake --build --preset test
 	ctest --preset test
+	sh scripts/partial-builds
 	cmake --preset asan >/dev/null
 	cmake --build --preset asan
 	ctest --preset asan
@@ -50,4 +53,5 @@ deps:
 	@sh scripts/install-deps run test bench package check
 
 clean:
-	rm -rf build build-test build-asan build-fuzz build-debug build-bench build-package
+	rm -rf build build-test build-asan build-fuzz build-debug build-bench build-package \
+		build-no-window build-no-terminal build-no-displays

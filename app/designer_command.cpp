@@ -344,6 +344,7 @@ int run_subcommand(int argc, char* argv[])
     // writers: a forced display that cannot open fails the run before any file is written
     Session session;
     platform::Outputs outputs;
+    bool show_here = r.show;
     if (r.show) {
         const platform::Environment env = platform::actual_environment();
         std::string why;
@@ -352,15 +353,26 @@ int run_subcommand(int argc, char* argv[])
             std::cerr << "fir: " << why << "\n";
             return 2;
         }
-        session.console = console_setup(env);
-        session.source = display.get();
-        session.outputs = &outputs;
-        outputs.add(std::move(display));
+        if (!display->shows_plots()) {
+            // Nothing would show the plot: said at once, on the terminal (never into a file
+            // standard output goes to), and no key is waited for.
+            std::ostream& to = env.stdout_is_terminal ? std::cout : std::cerr;
+            to << "fir: the plot cannot be shown" << (why.empty() ? " (--display=none)" : ": " + why) << "\n";
+            to.flush();
+            show_here = false;
+        } else {
+            if (std::string(display->name()) == "window")
+                std::cerr << "fir: the plot is shown in a window; press any key there or here to close it\n";
+            session.console = console_setup(env);
+            session.source = display.get();
+            session.outputs = &outputs;
+            outputs.add(std::move(display));
+        }
     }
     if (!write_coefficients(r, c, report, o)) status = 1;
     if (o.response >= 0 && !write_response(r, c, o)) status = 1;
     platform::Canvas canvas;
-    if (!r.plot.empty() || r.show) draw_plot(c, report, canvas);
+    if (!r.plot.empty() || show_here) draw_plot(c, report, canvas);
     if (o.plot >= 0) {
         std::string why;
         auto write = [&](std::FILE* file, std::string& reason) { return platform::write_png(canvas, file, reason); };
@@ -372,7 +384,7 @@ int run_subcommand(int argc, char* argv[])
     // The files replaced together, once every one is written; then the figures.
     if (!commit_outputs(o)) status = 1;
     if (!write_summary(r, c, report)) status = 1;
-    if (r.show) {
+    if (show_here) {
         const std::string title = "fir: " + report_title(report);
         if (int shown = run_session(session, [&] { show_picture(outputs, canvas, title); })) status = shown;
     }

@@ -61,6 +61,7 @@ void show_picture(platform::Outputs& outputs, const platform::Canvas& canvas, co
     plot.number = 1;
     plot.canvas = &canvas;
     plot.title = title;
+    plot.key_hint = "press any key to close the plot";
     outputs.plot_begins(canvas);
     outputs.canvas_changed(canvas);
     outputs.plot_complete(plot);

@@ -1,15 +1,15 @@
 // terminal_start: the terminal's answers, the run's display and the console's set-up.
 #include "app/terminal_start.h"
 
+#include "platform/console/terminal_colours.h"
 #include "platform/displays/terminal/terminal_probe.h"
 
 namespace app {
 
 namespace {
 
-// How long the terminal's answers are waited for; longer by the grace only while one is
-// arriving.  A terminal that answers ends the wait at once.
-constexpr int probe_bound_ms = 100;
+// How long the rest of the terminal's answers are given once the first has come (longer on a
+// slow link: probe_rest_ms).  A terminal that answers ends the wait at once.
 constexpr int probe_grace_ms = 200;
 
 }  // namespace
@@ -18,7 +18,10 @@ platform::TerminalAnswers ask_terminal(platform::DisplayKind kind, const platfor
                                        std::string& typed)
 {
     if (!platform::may_use_terminal(kind) || !platform::may_probe(env)) return {};
-    return platform::probe_terminal(0, 1, probe_bound_ms, probe_grace_ms, typed, platform::probe_queries(env));
+    int bound_ms = platform::probe_bound_ms(env);
+    // late answers are awaited without echo for a while longer (a slow link)
+    return platform::probe_terminal(0, 1, bound_ms, probe_grace_ms, typed, platform::probe_queries(env),
+                                    bound_ms * 4 > 1000 ? bound_ms * 4 : 1000);
 }
 
 std::unique_ptr<platform::PlotDisplay> open_run_display(platform::DisplayKind kind, const platform::Environment& env,
@@ -35,6 +38,7 @@ platform::ConsoleSetup console_setup(const platform::Environment& env)
     setup.output_is_terminal = env.stdout_is_terminal;
     const char* term = env.get("TERM");
     setup.escapes = !(term && std::string(term) == "dumb");
+    setup.fixed_palette = platform::has_fixed_palette(env);
     return setup;
 }
 

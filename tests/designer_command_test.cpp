@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,6 +14,8 @@
 #include "app/report.h"
 #include "picture/response_plot.h"
 #include "methods/window_design.h"
+#include "support/pty_session.h"
+#include "support/waits.h"
 #include "support/require_tool.h"
 #include "support/run_command.h"
 #include "support/temp_dir.h"
@@ -154,6 +157,43 @@ TEST(DesignerCommand, ShowOnNoDisplayWritesAndEnds)
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(dir.read("bp.csv").rfind("index,coefficient\n0,", 0), 0u);
     EXPECT_EQ(dir.read("bp.png").substr(1, 3), "PNG");
+}
+
+// --show where no display can show the plot, standard output in a file and the keyboard a
+// terminal that never types: it says why on the terminal at once and ends without a key; the
+// file holds the taps only.
+TEST(DesignerShow, WithoutADisplayItSaysWhyAndWaitsForNoKey)
+{
+    TempDir dir;
+    const std::string file = dir.file("taps.txt");
+    fir_test::PtySession s({"/bin/sh", "-c",
+                            "exec \"$0\" design lowpass --taps=101 --cutoff=0.2 --window=hamming --show > \"$1\"",
+                            FIR_BINARY, file});
+    std::optional<int> status = s.wait_exit(fir_test::kHangMs);
+    ASSERT_TRUE(status.has_value()) << "it waits: " << s.screen();
+    EXPECT_EQ(*status, 0);
+    EXPECT_NE(s.output().find("fir: the plot cannot be shown: cannot show plots in the terminal: standard output is "
+                              "not a terminal; cannot open a window: no display server"),
+              std::string::npos)
+        << s.output();
+    std::string taps = dir.read("taps.txt");
+    EXPECT_EQ(taps.find("fir:"), std::string::npos) << taps;
+    EXPECT_EQ(taps.rfind("# lowpass filter", 0), 0u) << taps;
+}
+
+// Every --show says what ends it: beside the plot on the terminal (its last row), in a window's
+// title and on the terminal.
+TEST(DesignerShow, TheTerminalPlotSaysAKeyClosesIt)
+{
+    TempDir dir;
+    fir_test::PtySession s({FIR_BINARY, "design", "lowpass", "--taps=31", "--cutoff=0.3", "--output=" + dir.file("t.txt"),
+                            "--show", "--display=terminal"});
+    ASSERT_TRUE(s.wait_for_text("press any key to close the plot")) << s.screen();
+    EXPECT_EQ(s.row(25).rfind("press any key to close the plot", 0), 0u) << s.screen();
+    s.send("k");
+    std::optional<int> status = s.wait_exit(fir_test::kHangMs);
+    ASSERT_TRUE(status.has_value()) << s.screen();
+    EXPECT_EQ(*status, 0);
 }
 
 TEST(DesignerCommand, ReportsTheFigures)

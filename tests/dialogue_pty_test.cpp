@@ -9,7 +9,9 @@
 
 #include <map>
 #include <memory>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "support/dialogue_texts.h"
 #include "support/pty_session.h"
@@ -45,9 +47,11 @@ using Rows = std::map<int, std::string>;
 const Rows kMenuRows = {{3, kMenuTitle},   {5, kMenuSubtitle}, {8, kMenuEntry1},  {11, kMenuEntry2},
                         {14, kMenuEntry3}, {17, kMenuEntry4},  {20, kMenuEntry0}, {24, kMenuPrompt}};
 
+// The terminal's own red (ANSI order: black, red, ...), or the red of the xterm palette's fixed
+// colours (124, #af0000), which terminals with 256 colours are given.
 bool is_red(const CellColour& c)
 {
-    if (c.indexed) return c.index == 1;  // ANSI order: black, red, ...
+    if (c.indexed) return c.index == 1 || c.index == 124;
     return !c.is_default && c.r >= 0x80 && c.g == 0 && c.b == 0;
 }
 
@@ -371,6 +375,65 @@ TEST(DialoguePty, RedBackgroundAfterAPlotAndResetAtExit)
     ASSERT_NE(red, std::string::npos);
     EXPECT_NE(out.find("\x1b[0m", red), std::string::npos);
 }
+
+// The red background is never left with the terminal's default foreground, which need not read on
+// it (foot's #dcdccc on its red #cc9393): every red comes with a light grey, in the terminal's
+// own 16 colours and, where it has the xterm palette's fixed colours, in those, which no palette
+// changes.  The screen after a plot (the plot's screen resets the attributes) is red with its
+// light grey again.
+std::string printable(const std::string& bytes)
+{
+    std::string s;
+    for (char ch : bytes) s += ch == '\x1b' ? std::string("ESC") : std::string(1, ch);
+    return s;
+}
+
+struct RedCase {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> env;
+    const char* sequence;    // what sets the red
+    int foreground_index;    // the light grey vterm shows the menu's text in
+};
+
+void PrintTo(const RedCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class RedWithForeground : public ::testing::TestWithParam<RedCase> {};
+
+TEST_P(RedWithForeground, EveryRedComesWithALightGrey)
+{
+    const RedCase& c = GetParam();
+    PtySession s({kFir, "--display=none"}, c.env);
+    expect_menu(s);
+    low_pass_design(s, "5", "1");
+    ASSERT_TRUE(screen_is(s, kMenuRows));
+    CellColour fg = s.foreground(24, 3);  // "ENTER THE YOUR CHOICE", on the red
+    EXPECT_TRUE(is_red(s.background(24, 3)));
+    EXPECT_TRUE(!fg.is_default && fg.indexed && fg.index == c.foreground_index) << "index " << fg.index;
+    ASSERT_TRUE(s.end_input());
+    ASSERT_TRUE(s.wait_exit(kHangMs).has_value()) << s.screen();
+    const std::string& out = s.output();
+    std::size_t reds = 0;
+    for (std::size_t at = out.find("\x1b[41m"); at != std::string::npos; at = out.find("\x1b[41m", at + 1)) {
+        reds++;
+        EXPECT_EQ(out.compare(at, std::strlen(c.sequence), c.sequence), 0)
+            << "at byte " << at << ": " << printable(out.substr(at, 40));
+    }
+    EXPECT_GE(reds, 2u);  // the plot's frame set it, and the clear after the plot set it again
+    // a terminal of 16 colours is given no colour it may not have
+    if (c.foreground_index < 16) {
+        EXPECT_EQ(out.find("5;124"), std::string::npos);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminals, RedWithForeground,
+    ::testing::Values(RedCase{"Colours16", {{"TERM", "xterm"}}, "\x1b[41m\x1b[37m", 7},
+                      RedCase{"Colours256", {{"TERM", "xterm-256color"}}, "\x1b[41m\x1b[37m\x1b[48;5;124;38;5;252m", 252},
+                      RedCase{"LinuxConsole", {{"TERM", "linux"}}, "\x1b[41m\x1b[37m", 7}),
+    [](const ::testing::TestParamInfo<RedCase>& info) { return std::string(info.param.name); });
 
 // The red of the last screen does not stay below the shell's prompt: after the farewell the
 // rest of the screen is erased in the terminal's own colours.  A terminal of 40 rows leaves 13

@@ -260,7 +260,7 @@ TEST_F(DummyWindow, KeepsTheLastPlotAfterItsKeyAndComesBackAfterBeingClosed)
 }
 
 // A window resized by the user shows the canvas at the largest whole scale that fits, centred on
-// black; a window smaller than the canvas shows its middle at scale 1.
+// black (a window smaller than the canvas: DummyWindowShrunk).
 struct ResizeCase {
     const char* name;
     int width, height;
@@ -311,9 +311,64 @@ TEST_P(DummyWindowResized, ShowsTheCanvasAtTheScaleThatFitsCentredOnBlack)
 INSTANTIATE_TEST_SUITE_P(Cases, DummyWindowResized,
                          ::testing::Values(ResizeCase{"larger_not_a_multiple", 1500, 1000, 2, 110, 20},
                                            ResizeCase{"three_times", 1920, 1440, 3, 0, 0},
-                                           ResizeCase{"just_under_twice", 1279, 960, 1, 319, 240},
-                                           ResizeCase{"smaller_than_the_canvas", 600, 400, 1, -20, -40}),
+                                           ResizeCase{"just_under_twice", 1279, 960, 1, 319, 240}),
                          [](const ::testing::TestParamInfo<ResizeCase>& i) { return std::string(i.param.name); });
+
+// A window smaller than the canvas (a tiling window manager makes one) shows the whole plot,
+// shrunk to the largest 4:3 picture that fits, centred: every line of the frame and the grid in
+// its place, and nothing cut off (it used to show the middle of the canvas, without the 0 dB
+// label and the passband).
+Canvas golden_canvas(const char* file);
+
+struct ShrunkCase {
+    const char* name;
+    int width, height;   // the window
+    int pw, ph, ox, oy;  // the picture in it
+};
+void PrintTo(const ShrunkCase& c, std::ostream* os) { *os << c.name; }
+
+class DummyWindowShrunk : public DummyWindow, public ::testing::WithParamInterface<ShrunkCase> {};
+
+TEST_P(DummyWindowShrunk, ShowsTheWholePlot)
+{
+    const ShrunkCase& c = GetParam();
+    Canvas plot = golden_canvas("plot-001.png");
+    display->plot_begins(plot);
+    display->show(plot);
+    int x, y, w, h;
+    std::uint32_t id = 0;
+    ASSERT_TRUE(platform::window_geometry(*display, x, y, w, h, id));
+    SDL_SetWindowSize(SDL_GetWindowFromID(id), c.width, c.height);
+    display->pump_events();
+    std::vector<std::uint32_t> image;
+    ASSERT_TRUE(platform::read_window(*display, image, w, h));
+    ASSERT_EQ(w, c.width);
+    ASSERT_EQ(h, c.height);
+    auto at = [&](int px, int py) { return image[static_cast<std::size_t>(py + c.oy) * w + px + c.ox]; };
+    for (const fir_test::PlotLine& line : fir_test::plot_lines()) {
+        double seen = fir_test::line_coverage(line, c.pw, c.ph, 0, [&](int px, int py, int colour) {
+            return at(px, py) == expected_rgb[colour];
+        });
+        EXPECT_GE(seen, line.dashed ? 0.45 : 0.85) << line.name;
+    }
+    // the green "0 dB" label left of the frame, and black around the picture
+    int green = 0;
+    for (int py = 0; py < c.ph / 4; py++)
+        for (int px = 0; px < c.pw * 50 / 640; px++) green += at(px, py) == expected_rgb[10];
+    EXPECT_GT(green, 0);
+    if (c.ox > 0) {
+        EXPECT_EQ(image[static_cast<std::size_t>(h / 2) * w], 0x000000u);
+    }
+    if (c.oy > 0) {
+        EXPECT_EQ(image[static_cast<std::size_t>(w / 2)], 0x000000u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DummyWindowShrunk,
+                         ::testing::Values(ShrunkCase{"tiled_400x300", 400, 300, 400, 300, 0, 0},
+                                           ShrunkCase{"wide_600x400", 600, 400, 533, 399, 33, 0},
+                                           ShrunkCase{"narrow_320x800", 320, 800, 320, 240, 0, 280}),
+                         [](const ::testing::TestParamInfo<ShrunkCase>& i) { return std::string(i.param.name); });
 
 // The title names the design once its plot is complete: the cutoffs as typed (the shortest
 // decimal of the float), both of them for a band design.
@@ -590,7 +645,8 @@ TEST(TerminalSymbols, EachColourMapsToTheTerminalsOwnPaletteWithSixteenColours)
 }
 
 // With the 8 colours of GNU screen's and tmux's own entries: each colour the nearest of the 8,
-// the bright ones their dim kin; brown, whose nearest is the yellow of the normalised trace, red.
+// the bright ones their dim kin; brown, the grid's, whose nearest are the yellow and the red of
+// the two traces, magenta, which no trace has.
 struct EightColourCase {
     const char* name;
     const char* term;
@@ -601,7 +657,7 @@ void PrintTo(const EightColourCase& c, std::ostream* os) { *os << c.name; }
 
 class TerminalEightColours : public ::testing::TestWithParam<EightColourCase> {};
 
-TEST_P(TerminalEightColours, EachColourItsNearestAndBrownApartFromTheYellowTrace)
+TEST_P(TerminalEightColours, EachColourItsNearestAndBrownApartFromBothTraces)
 {
     const EightColourCase& c = GetParam();
     CoutCapture out;
@@ -616,7 +672,7 @@ TEST_P(TerminalEightColours, EachColourItsNearestAndBrownApartFromTheYellowTrace
     // canvas: black, blue, green, cyan, red, magenta, brown, light grey, dark grey, light blue,
     // light green, light cyan, light red, light magenta, yellow, white; ANSI: 0 black, 1 red,
     // 2 green, 3 yellow, 4 blue, 5 magenta, 6 cyan, 7 white
-    const int ansi[16] = {0, 4, 2, 6, 1, 5, 1, 7, 7, 4, 2, 6, 1, 5, 3, 7};
+    const int ansi[16] = {0, 4, 2, 6, 1, 5, 5, 7, 7, 4, 2, 6, 1, 5, 3, 7};
     for (int colour = 0; colour < 16; colour++) {
         int col = (40 * colour + 20) * 67 / 640;  // the middle of its stripe
         EXPECT_EQ(term.colour(12, col), ansi[colour]) << "colour " << colour << " at column " << col;
@@ -1196,8 +1252,15 @@ TEST_P(TerminalSymbolFrames, TheFirstPlotIsDrawnAsALaterOne)
         std::ifstream status(task.path() / "status");
         std::string line;
         unsigned long long blocked = 0;
-        while (std::getline(status, line))
-            if (line.rfind("SigBlk:", 0) == 0) blocked = std::stoull(line.substr(7), nullptr, 16);
+        bool read = false, ending = false;
+        while (std::getline(status, line)) {
+            if (line.rfind("SigBlk:", 0) == 0) {
+                blocked = std::stoull(line.substr(7), nullptr, 16);
+                read = true;
+            }
+            if (line.rfind("State:", 0) == 0) ending = line.find_first_of("XZ", 6) != std::string::npos;
+        }
+        if (!read || ending) continue;  // a thread that is ending (chafa's workers come and go)
         for (int sig : {SIGINT, SIGTERM, SIGWINCH, SIGTSTP, SIGCONT, SIGCHLD, SIGHUP})
             EXPECT_TRUE(blocked & (1ULL << (sig - 1))) << "thread " << task.path().filename() << " signal " << sig;
     }

@@ -72,6 +72,26 @@ INSTANTIATE_TEST_SUITE_P(Sizes, DownscaledPlot,
                                            SizeCase{"same_size", 640, 480, 0.95}),
                          [](const ::testing::TestParamInfo<SizeCase>& i) { return std::string(i.param.name); });
 
+// A trace that shares samples with a grid line wins them, in either order of their colours
+// and however many pixels each has there: the passband along the 0 dB row stays a trace.
+TEST(Downscale, ATraceWinsTheSamplesItSharesWithTheGrid)
+{
+    struct Row {
+        int grid, trace;
+    };
+    for (Row r : {Row{6, 14}, Row{6, 4}, Row{8, 14}}) {
+        Canvas canvas;
+        for (int x = 0; x < 640; x++) {
+            canvas.set(x, 100, r.grid);
+            canvas.set(x, 101, r.grid);
+            canvas.set(x, 102, r.trace);  // one row of the trace against two of the grid
+        }
+        std::vector<std::uint8_t> s = platform::downscale(canvas, 160, 120);  // 4 x 4 pixels a sample
+        for (int x = 0; x < 160; x++)
+            ASSERT_EQ(s[25 * 160 + x], r.trace) << "grid " << r.grid << ", trace " << r.trace << ", sample " << x;
+    }
+}
+
 TEST(Downscale, TheSameSizeIsTheCanvasAndEnlargingRepeatsPixels)
 {
     Canvas canvas = golden_canvas("plot-002.png");

@@ -1,6 +1,9 @@
 // png: the canvas written as a paletted PNG and read back with libpng; replacing files and
 // symlinks; the plot directory of --save-plots with its numbered files and its errors.
 #include <gtest/gtest.h>
+#include <iterator>
+#include <thread>
+#include <sys/sysmacros.h>
 
 #include <dirent.h>
 #include <signal.h>
@@ -96,6 +99,34 @@ TEST(Png, ReplacesAFileAndFollowsASymlinkToTheFileItNames)
     ASSERT_TRUE(decode(elsewhere, through)) << "the file the link names holds the picture";
     EXPECT_TRUE(std::equal(through.pixels.begin(), through.pixels.end(), canvas.data()));
     EXPECT_EQ(dir.entries(), (std::vector<std::string>{"elsewhere", "link.png", "plot.png"}));
+}
+
+// A character device or a FIFO named as the output is written in place, as the shell's > would,
+// and stays what it is (a rename over /dev/null, as root, left a regular file in its place).
+TEST(Png, ADeviceOrAFifoIsWrittenInPlace)
+{
+    TempDir dir;
+    const std::string fifo = dir.path() + "/fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::string received;
+    std::thread reader([&] {
+        std::ifstream in(fifo, std::ios::binary);
+        received.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    });
+    std::string error;
+    EXPECT_TRUE(platform::write_png(Canvas(), fifo, error)) << error;
+    reader.join();
+    EXPECT_EQ(received.substr(1, 3), "PNG");
+    struct stat st;
+    ASSERT_EQ(stat(fifo.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    // the null device, made here (tests run as root in CI; elsewhere mknod is not allowed)
+    const std::string null = dir.path() + "/null";
+    if (mknod(null.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) GTEST_SKIP() << "mknod: not allowed here";
+    EXPECT_TRUE(platform::write_png(Canvas(), null, error)) << error;
+    ASSERT_EQ(stat(null.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode)) << "the device was replaced";
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"fifo", "null"}));  // no temporary left
 }
 
 TEST(Png, FailuresSayWhy)

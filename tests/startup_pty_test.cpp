@@ -20,6 +20,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <thread>
+#include <chrono>
 
 #include <fstream>
 #include <memory>
@@ -71,6 +73,60 @@ TEST(StartupPty, AnswersAfterTheDeviceAttributesAreNotKeys)
     s.send("k");
     EXPECT_TRUE(s.wait_for_output("\x1b_Ga=", kHangMs, mark)) << s.screen();
 }
+
+// ---- a slow link: the terminal's answers come 200 ms after the queries ----
+
+// xterm -ti vt340's device attributes (4: sixel) and its cell and window sizes.
+const std::string kVt340Answers = std::string("\x1b[6;16;8t") + "\x1b[4;384;640t" + "\x1b[8;24;80t" +
+                                  "\x1b[?63;1;2;4;6;9;15;16;22;28c";
+
+struct SlowLinkCase {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> env;
+    bool sixel;  // the probe waited for the answers, and the plot is a sixel picture
+};
+
+void PrintTo(const SlowLinkCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class SlowLink : public ::testing::TestWithParam<SlowLinkCase> {};
+
+// The answers that come after the probe's bound are never echoed onto the menu, nor keys; where
+// the bound is long enough (across ssh, or as FIR_PROBE_MS says), a sixel terminal gets sixel.
+TEST_P(SlowLink, LateAnswersStayOffTheScreenAndSixelIsChosenWhenTheBoundAllows)
+{
+    const SlowLinkCase& c = GetParam();
+    auto env = c.env;
+    env.push_back({"TERM", "xterm"});
+    PtySession s({kFir}, env);
+    ASSERT_TRUE(s.wait_for_output("\x1b[c")) << "no queries";
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the link's round trip
+    s.send(kVt340Answers);
+    ASSERT_TRUE(s.wait_for_row(24, kMenuPrompt)) << s.screen();
+    s.send("1\r");
+    ASSERT_TRUE(s.wait_for_row(6, rtrim(kLowLength))) << s.screen();
+    // the line discipline would have echoed them before the 1
+    EXPECT_EQ(s.output().find("63;1;2;4"), std::string::npos) << s.screen();
+    EXPECT_EQ(s.output().find("8;24;80t"), std::string::npos) << s.screen();
+    EXPECT_EQ(s.output().find("PLEASE TRY AGAIN"), std::string::npos) << s.screen();
+    s.send("21\r1\r");
+    ASSERT_TRUE(s.wait_for_row(16, rtrim(kLowKey))) << s.screen();
+    std::size_t mark = s.output().size();
+    s.send("k");
+    ASSERT_TRUE(s.wait_for_output("\x1b[?1049h", kHangMs, mark)) << s.screen();  // the plot's screen
+    s.send("k");
+    ASSERT_TRUE(s.wait_for_row(24, kMenuPrompt)) << s.screen();
+    EXPECT_EQ(s.output().find("\x1bP0;1;0q", mark) != std::string::npos, c.sixel) << s.output().substr(mark, 300);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminals, SlowLink,
+    ::testing::Values(SlowLinkCase{"LocalBound", {{"SSH_CONNECTION", ""}, {"SSH_TTY", ""}}, false},
+                      SlowLinkCase{"AcrossSsh", {{"SSH_CONNECTION", "192.0.2.1 50000 192.0.2.2 22"}}, true},
+                      SlowLinkCase{"FirProbeMs", {{"SSH_CONNECTION", ""}, {"SSH_TTY", ""}, {"FIR_PROBE_MS", "800"}}, true}),
+    [](const ::testing::TestParamInfo<SlowLinkCase>& info) { return std::string(info.param.name); });
 
 // With kitty's pixels at hand, `auto` never asks the display server (which costs up to its
 // bound when the server is silent).
@@ -279,5 +335,50 @@ TEST(StartupTmux, ThePaneTitleIsUnchangedByARun)
     ASSERT_TRUE(tmux.wait_for_pane("done")) << tmux.pane();
     EXPECT_EQ(tmux.pane_title(), before);
 }
+
+// In tmux, with no display server, the plot is symbols; its words are terminal text that
+// capture-pane reads back, not shapes, in UTF-8 and under LANG=C (ASCII only).
+struct TmuxWordsCase {
+    const char* name;
+    const char* locale;  // LANG for the program
+    bool ascii;
+};
+
+void PrintTo(const TmuxWordsCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class TmuxWords : public ::testing::TestWithParam<TmuxWordsCase> {};
+
+TEST_P(TmuxWords, ThePlotsWordsAreTextInThePane)
+{
+    FIR_REQUIRE_TOOL("/usr/bin/tmux");
+    const TmuxWordsCase& c = GetParam();
+    Tmux tmux;
+    std::string command = std::string("env -u DISPLAY -u WAYLAND_DISPLAY LANG=") + c.locale + " LC_ALL= " + kFir +
+                          " --display=terminal; echo done; read y";
+    PipeResult started = tmux.run("new-session -d -s fir -x 80 -y 25 \"" + command + "\"");
+    ASSERT_EQ(started.status, 0) << started.out;
+    ASSERT_TRUE(tmux.wait_for_pane(kMenuPrompt.substr(0, 30))) << tmux.pane();
+    tmux.run("send-keys -t fir 1 Enter");
+    ASSERT_TRUE(tmux.wait_for_pane("ENTER LENGTH")) << tmux.pane();
+    tmux.run("send-keys -t fir 21 Enter 1 Enter");
+    ASSERT_TRUE(tmux.wait_for_pane("PRESS ANY KEY TO CONTINUE")) << tmux.pane();
+    tmux.run("send-keys -t fir k");
+    ASSERT_TRUE(tmux.wait_for_pane("PRESS ANY KEY TO GO BACK")) << tmux.pane();
+    std::string pane = tmux.pane();
+    for (const char* word : {"0 dB", "ACTUAL FILTER", "NORMALIZED FILTER", "LOWPASS FILTER", "RECTANGULAR", "W -->", "PI"})
+        EXPECT_NE(pane.find(word), std::string::npos) << word << " is not text in the pane:\n" << pane;
+    if (c.ascii) {
+        for (char ch : pane) ASSERT_LT(static_cast<unsigned char>(ch), 0x80) << pane;
+    }
+    tmux.run("send-keys -t fir k 0 Enter");
+    EXPECT_TRUE(tmux.wait_for_pane("done")) << tmux.pane();
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, TmuxWords,
+                         ::testing::Values(TmuxWordsCase{"Utf8", "C.UTF-8", false}, TmuxWordsCase{"PlainC", "C", true}),
+                         [](const ::testing::TestParamInfo<TmuxWordsCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -287,6 +288,139 @@ TEST(WindowFocusRefused, TheWindowSaysThatItWaitsAndTheTerminalSaysWhy)
     EXPECT_EQ(messages,
               "fir: the window manager keeps the plot window from the front; it waits for a key, here or in the "
               "window\n");
+}
+
+// tmux attached from a second terminal: xterm A starts the session (so WINDOWID in its panes is
+// A's), xterm B attaches to it, and A switches to another session.  The user types in B; after
+// the plot's key the focus goes back to B, the window that had it before the plot, not to A,
+// whose WINDOWID is stale: the next design's keys land in the program's pane.
+TEST(WindowFocusTmux, AfterThePlotTheKeysGoToTheTerminalTheUserTypedIn)
+{
+    for (const char* tool : {"/usr/bin/Xvfb", "/usr/bin/xterm", "/usr/bin/xdotool", "/usr/bin/openbox", "/usr/bin/wmctrl",
+                             "/usr/bin/tmux"})
+        FIR_REQUIRE_TOOL(tool);
+    fir_test::XServer server;
+    ASSERT_TRUE(server.start()) << "no Xvfb";
+    char tmpl[] = "/tmp/fir-focus-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::string dir = tmpl;
+    const std::string& display = server.name();
+    const std::string xdo = "env DISPLAY=" + display + " xdotool ";
+    const std::string tmux = "tmux -S '" + dir + "/socket' -f /dev/null ";
+    std::vector<pid_t> children;
+    auto start = [&](std::vector<std::string> argv) {
+        pid_t pid = fork();
+        if (pid == 0) {
+            setenv("DISPLAY", display.c_str(), 1);
+            setenv("LSAN_OPTIONS", "detect_leaks=0", 1);
+            unsetenv("WAYLAND_DISPLAY");
+            unsetenv("TMUX");
+            int devnull = open("/dev/null", O_WRONLY);
+            dup2(devnull, 2);
+            std::vector<char*> args;
+            for (std::string& a : argv) args.push_back(a.data());
+            args.push_back(nullptr);
+            execv(args[0], args.data());
+            _exit(127);
+        }
+        children.push_back(pid);
+        return pid;
+    };
+    auto cleanup = [&] {
+        fir_test::run_command(tmux + "kill-server");
+        for (pid_t p : children) {
+            kill(p, SIGKILL);
+            waitpid(p, nullptr, 0);
+        }
+        server.stop();
+        std::system(("rm -rf '" + dir + "'").c_str());
+    };
+    start({"/usr/bin/openbox"});
+    bool managed = eventually([&] { return fir_test::run_command("env DISPLAY=" + display + " wmctrl -m").status == 0; },
+                              fir_test::kHangMs);
+    // A: the session whose pane runs the program once a line is typed in it.
+    std::string pane = "read x; '" + std::string(FIR_BINARY) + "' --display=window --save-plots='" + dir + "' 2>'" + dir +
+                       "/err'; echo $? >'" + dir + "/status'; read y";
+    pid_t a = start({"/usr/bin/xterm", "-geometry", "80x25+0+0", "-title", "A", "-e", "tmux", "-S", dir + "/socket", "-f",
+                     "/dev/null", "new-session", "-s", "tA", "sh", "-c", pane});
+    auto window_named = [&](const char* title, std::string& id) {
+        return eventually(
+            [&] {
+                id = output_of(xdo + "search --onlyvisible --name '^" + std::string(title) + "$'");
+                id = id.substr(0, id.find('\n'));
+                return !id.empty();
+            },
+            fir_test::kHangMs);
+    };
+    std::string window_a, window_b;
+    bool a_up = managed && window_named("A", window_a);
+    bool other = a_up && fir_test::run_command(tmux + "new-session -d -s tB").status == 0;
+    // B attaches to A's session.
+    if (other) start({"/usr/bin/xterm", "-geometry", "80x25+100+100", "-title", "B", "-e", "tmux", "-S", dir + "/socket",
+                      "-f", "/dev/null", "attach", "-t", "tA"});
+    bool b_up = other && window_named("B", window_b) &&
+                eventually(
+                    [&] {
+                        std::string clients = output_of(tmux + "list-clients");
+                        return std::count(clients.begin(), clients.end(), '\n') == 2;
+                    },
+                    fir_test::kHangMs);
+    // A switches to the other session: its client is the one xterm A started.
+    bool switched = false;
+    if (b_up) {
+        std::string clients = output_of(tmux + "list-clients -F '#{client_tty} #{client_pid}'");
+        for (std::size_t at = 0; at < clients.size();) {
+            std::size_t end = clients.find('\n', at);
+            std::string line = clients.substr(at, end - at);
+            at = end == std::string::npos ? clients.size() : end + 1;
+            std::string tty = line.substr(0, line.find(' '));
+            std::string pid = line.substr(line.find(' ') + 1);
+            // the parent's pid is the second field after the command's name, which holds blanks
+            std::ifstream stat("/proc/" + pid + "/stat");
+            std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+            std::size_t name_end = text.rfind(')');
+            std::string state, parent;
+            if (name_end != std::string::npos) std::istringstream(text.substr(name_end + 1)) >> state >> parent;
+            if (parent == std::to_string(a))
+                switched = fir_test::run_command(tmux + "switch-client -c " + tty + " -t tB").status == 0;
+        }
+    }
+    // The user types in B: the program starts, and a design whose plot opens in a window.
+    std::string plot;
+    bool plotted = false;
+    if (switched) {
+        output_of(xdo + "windowfocus --sync " + window_b);
+        output_of(xdo + "type --delay 20 '\n1\n5\n1\nk'");
+        plotted = eventually(
+            [&] {
+                plot = output_of(xdo + "search --name '^fir: low-pass, length 5, cutoff 1$'");
+                plot = plot.substr(0, plot.find('\n'));
+                return !plot.empty() && output_of(xdo + "getwindowfocus") == plot + "\n";
+            },
+            fir_test::kHangMs);
+    }
+    bool back_to_b = false, second = false, ended = false;
+    if (plotted) {
+        output_of(xdo + "key space");
+        back_to_b = eventually([&] { return output_of(xdo + "getwindowfocus") == window_b + "\n"; }, fir_test::kHangMs);
+        // the next design, typed without a click, reaches the program
+        output_of(xdo + "type --delay 20 '2\n20\n1.2\nk'");
+        second = eventually([&] { return exists(dir + "/plot-002.png"); }, fir_test::kHangMs);
+        output_of(xdo + "key k");
+        eventually([&] { return output_of(xdo + "getwindowfocus") == window_b + "\n"; }, fir_test::kHangMs);
+        output_of(xdo + "type --delay 20 '0\n'");
+        ended = eventually([&] { return exists(dir + "/status"); }, fir_test::kHangMs);
+    }
+    std::string focus = output_of(xdo + "getwindowfocus");
+    cleanup();
+    ASSERT_TRUE(managed) << "openbox did not start";
+    ASSERT_TRUE(a_up) << "no xterm A";
+    ASSERT_TRUE(b_up) << "xterm B did not attach";
+    ASSERT_TRUE(switched) << "A did not switch to the other session";
+    ASSERT_TRUE(plotted) << "no plot window with the focus";
+    EXPECT_TRUE(back_to_b) << "the focus went to " << focus << ", not to B (" << window_b << "; A is " << window_a << ")";
+    EXPECT_TRUE(second) << "the next design's keys did not reach the program";
+    EXPECT_TRUE(ended) << "the program did not end";
 }
 
 }  // namespace

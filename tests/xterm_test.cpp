@@ -108,10 +108,22 @@ protected:
     pid_t xterm_ = -1;
 };
 
-TEST_F(Xterm, ASixelTerminalShowsThePlotWithEveryLine)
+// How the program is reached: directly, or across ssh with a round trip of 200 ms (the
+// terminal's answers come late; the probe's bound across ssh waits for them).
+struct LinkCase {
+    const char* name;
+    int delay_ms;  // 0: no relay
+};
+void PrintTo(const LinkCase& c, std::ostream* os) { *os << c.name; }
+
+class XtermLink : public Xterm, public ::testing::WithParamInterface<LinkCase> {};
+
+TEST_P(XtermLink, ASixelTerminalShowsThePlotWithEveryLine)
 {
+    const LinkCase& c = GetParam();
     // The program's own locale and terminal type as xterm gives them; sixel only from its answer.
-    std::string script = std::string("exec ") + FIR_BINARY + " --save-plots=" + dir_ + " 2>" + dir_ + "/stderr";
+    std::string relay = c.delay_ms ? std::string(FIR_SLOW_LINK) + " " + std::to_string(c.delay_ms) + " " : "";
+    std::string script = "exec " + relay + FIR_BINARY + " --save-plots=" + dir_ + " 2>" + dir_ + "/stderr";
     xterm_ = fork();
     ASSERT_GE(xterm_, 0);
     if (xterm_ == 0) {
@@ -119,6 +131,13 @@ TEST_F(Xterm, ASixelTerminalShowsThePlotWithEveryLine)
         unsetenv("WAYLAND_DISPLAY");
         setenv("LANG", "C.UTF-8", 1);
         unsetenv("COLORTERM");
+        unsetenv("FIR_PROBE_MS");
+        if (c.delay_ms) {
+            setenv("SSH_CONNECTION", "192.0.2.1 50000 192.0.2.2 22", 1);
+        } else {
+            unsetenv("SSH_CONNECTION");
+            unsetenv("SSH_TTY");
+        }
         execl("/usr/bin/xterm", "xterm", "-ti", "vt340", "-geometry", "80x24+0+0", "-fn", "fixed", "-bg", "black",
               "-fg", "white", "-xrm", "XTerm*allowWindowOps: true", "-e", "/bin/sh", "-c", script.c_str(),
               static_cast<char*>(nullptr));
@@ -133,7 +152,8 @@ TEST_F(Xterm, ASixelTerminalShowsThePlotWithEveryLine)
     }
     ASSERT_FALSE(window.empty()) << "no xterm window";
     xdo("windowfocus --sync " + window);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the menu, after the probe
+    // the menu, after the probe (and the link's round trip)
+    std::this_thread::sleep_for(std::chrono::milliseconds(500 + 2 * c.delay_ms));
     xdo("type --delay 30 '1\n21\n1\n'");
     xdo("key x");
     std::string png = dir_ + "/plot-001.png";
@@ -208,5 +228,9 @@ TEST_F(Xterm, ASixelTerminalShowsThePlotWithEveryLine)
     EXPECT_EQ(xterm_, -1) << "xterm did not end after the farewell";
     EXPECT_EQ(run("cat " + dir_ + "/stderr"), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(Links, XtermLink,
+                         ::testing::Values(LinkCase{"Direct", 0}, LinkCase{"AcrossSsh200ms", 200}),
+                         [](const ::testing::TestParamInfo<LinkCase>& i) { return std::string(i.param.name); });
 
 }  // namespace

@@ -87,7 +87,7 @@ void console_open(const ConsoleSetup& s)
     keys.max_keys = s.max_keys;
     keyboard::open(keys);
     wait_loop::add(&text_screen);
-    screen::open(s.output_is_terminal, s.escapes);
+    screen::open(s.output_is_terminal, s.escapes, s.fixed_palette);
     keyboard::on_echo([](const std::string& line) { screen::echoed(line); });
 }
 

@@ -21,6 +21,7 @@ struct ConsoleSetup {
     bool input_closed = false;        // fd 0 was closed at start: the input has ended
     bool output_is_terminal = false;  // clears and colours as escape sequences only when true
     bool escapes = true;              // the terminal takes escape sequences (not TERM=dumb)
+    bool fixed_palette = false;       // ... and the xterm palette's fixed colours (terminal_colours.h)
     // After this many key waits the input counts as ended (0: no limit).  Bounds a fuzz run.
     std::size_t max_keys = 0;
     // delay() returns at once instead of pausing (the fuzzer: the farewell's pause would

@@ -13,6 +13,7 @@
 #include "platform/console/terminal_input.h"
 #include "platform/system/wait_loop.h"
 #include "platform/system/restorer.h"
+#include "platform/system/writer.h"
 
 namespace platform {
 namespace keyboard {
@@ -38,6 +39,52 @@ struct State {
 };
 
 State in;
+
+// Late answers of the start-up probe (expect_late_answers), set before open().
+struct Late {
+    bool expected = false;
+    std::int64_t deadline_us = 0;
+    termios found{};
+};
+Late late;
+bool raw_on = false;
+
+// The modes of the number entries: the terminal's own line editing, and its echo unless late
+// answers are expected.
+termios entry_modes()
+{
+    termios m = in.found;
+    if (late.expected) m.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    return m;
+}
+
+void apply_entry_modes()
+{
+    if (!in.modes_saved || raw_on) return;
+    static termios current;
+    current = entry_modes();
+    restorer::set_current_modes(late.expected ? &current : nullptr);
+    tcsetattr(in.fd, TCSANOW, &current);
+}
+
+// The late answers have come, or will not any more: the terminal echoes again.
+void late_answers_done()
+{
+    if (!late.expected) return;
+    late.expected = false;
+    apply_entry_modes();
+}
+
+// Whether `bytes` hold the device attributes' answer.
+bool holds_device_attributes(const std::string& bytes)
+{
+    for (std::size_t i = 0; i < bytes.size();) {
+        Token t = next_token(bytes, i);
+        if (is_device_attributes(t, bytes, i)) return true;
+        i += t.length;
+    }
+    return false;
+}
 
 // Waits until `fd` is readable, or for `timeout_ms` when `fd` is negative (-1: for ever), in
 // the wait loop.  Returns false when a source ended a key wait (only when `key_wait`) or the
@@ -82,12 +129,22 @@ bool fill()
         return true;
     }
     for (;;) {
-        wait(in.fd, false);
+        if (late.expected && in.terminal) {
+            if (wait_loop::wait_for_input(in.fd, false, late.deadline_us) == wait_loop::Woken::time_up) {
+                late_answers_done();
+                continue;
+            }
+        } else {
+            wait(in.fd, false);
+        }
+        bool unechoed = in.terminal && late.expected;  // the line was typed with the echo off
         ssize_t n = read(in.fd, chunk, sizeof chunk);
         if (n > 0) {
             std::string got(chunk, static_cast<std::size_t>(n));
+            if (unechoed && holds_device_attributes(got)) late_answers_done();
             if (in.terminal) drop_answers(got);
             if (got.empty()) continue;
+            if (unechoed) write_all(1, got.data(), got.size());  // as the terminal would have echoed it
             if (in.terminal) {
                 in.lines++;
                 if (in.echoed) in.echoed(got);
@@ -148,8 +205,10 @@ void take_continuation(int c, bool more)
 void raw_mode(bool on)
 {
     if (!in.modes_saved) return;
-    restorer::set_current_modes(on ? &in.raw : nullptr);
-    tcsetattr(in.fd, TCSANOW, on ? &in.raw : &in.found);
+    raw_on = on;
+    if (!on) return apply_entry_modes();
+    restorer::set_current_modes(&in.raw);
+    tcsetattr(in.fd, TCSANOW, &in.raw);
 }
 
 // One new key from the terminal: an escape sequence (an arrow, a function key) or a multi-byte
@@ -181,6 +240,7 @@ void terminal_key()
         Token t = next_token(pending, 0);
         if (!t.complete) continue;
         if (!is_terminal_answer(t, pending, 0)) break;
+        if (is_device_attributes(t, pending, 0)) late.expected = false;  // (the echo returns with the entry's modes)
         pending.clear();
     }
     raw_mode(false);
@@ -211,16 +271,29 @@ void open(const KeyboardSetup& setup)
     in.ended = !setup.input && setup.closed;
     if (in.terminal && tcgetattr(in.fd, &in.found) == 0) {
         in.modes_saved = true;
+        if (late.expected) in.found = late.found;  // (what tcgetattr says has the echo off)
         in.raw = in.found;
         in.raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
         in.raw.c_cc[VMIN] = 1;
         in.raw.c_cc[VTIME] = 0;
         restorer::set_found_modes(in.fd, in.found);
+        raw_on = false;
+        if (late.expected) apply_entry_modes();
+    } else {
+        late.expected = false;
     }
+}
+
+void expect_late_answers(std::int64_t deadline_us, const termios& found)
+{
+    late.expected = true;
+    late.deadline_us = deadline_us;
+    late.found = found;
 }
 
 void close()
 {
+    late.expected = false;
     if (in.modes_saved) {
         tcsetattr(in.fd, TCSANOW, &in.found);
         restorer::set_current_modes(nullptr);

@@ -12,7 +12,10 @@
 // window, a resized terminal), and a key wait ends when a source says so.
 #pragma once
 
+#include <termios.h>
+
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <istream>
 #include <stdexcept>
@@ -46,6 +49,13 @@ void close();
 // Bytes typed before the keyboard was opened (during the terminal's start-up queries), queued
 // ahead of everything read later.
 void type_ahead(const std::string& bytes);
+
+// The terminal's answers to the start-up queries have not all come within the probe's bound
+// (a slow link): until the device attributes' answer comes (the terminal's last), or until
+// `deadline_us` on the wait loop's clock, the terminal echoes nothing, so that no late answer
+// shows on the screen; the keyboard reads and drops them.  `found`: the terminal's modes as the
+// probe found them, which the keyboard keeps for the rest of the run.  Before open().
+void expect_late_answers(std::int64_t deadline_us, const termios& found);
 
 // Called with every line read from the terminal, as the terminal has echoed it.
 void on_echo(std::function<void(const std::string&)> echoed);

@@ -47,6 +47,7 @@ private:
 
 bool on_terminal = false;
 bool use_escapes = false;
+bool fixed_palette = false;
 int colour = -1;  // -1: the terminal's own background
 RecordingBuffer* recording = nullptr;
 
@@ -57,6 +58,30 @@ const char* ansi_background(int c)
     static const char* const codes[16] = {"40", "44", "42", "46", "41", "45", "43", "47",
                                           "100", "104", "102", "106", "101", "105", "103", "107"};
     return c < 0 ? "49" : codes[c & 15];
+}
+
+bool light(int c)
+{
+    return c == 7 || c >= 10;
+}
+
+// The text colours for background `c` (-1: the terminal's own).  First the pair in the
+// terminal's own 16 colours, which every colour terminal takes: the background and a
+// foreground with it (light grey, black on the light backgrounds), since the terminal's default
+// foreground may not read on it (foot's #dcdccc on its red #cc9393 is 1.9:1).  Where the
+// terminal has the xterm palette's fixed colours, which no palette of 16 changes, then the
+// classic's colour from them and a light grey that reads on it (#d0d0d0 on #af0000: 4.8:1).
+std::string colour_sequence(int c)
+{
+    std::string s = std::string("\x1b[") + ansi_background(c) + "m";
+    if (c < 0) return s;
+    s += light(c) ? "\x1b[30m" : "\x1b[37m";
+    if (fixed_palette) {
+        // the nearest of the 6 x 6 x 6 cube (the greys of the ramp) to each palette colour
+        static const int fixed[16] = {16, 19, 34, 37, 124, 127, 130, 248, 240, 63, 83, 87, 203, 207, 227, 231};
+        s += "\x1b[48;5;" + std::to_string(fixed[c & 15]) + ";38;5;" + (light(c) ? "16" : "252") + "m";
+    }
+    return s;
 }
 
 // Writes past the record: clears and colours are not part of the screen's text.
@@ -71,15 +96,16 @@ void write_raw(const std::string& s)
 
 std::string clear_sequence()
 {
-    return std::string("\x1b[") + ansi_background(colour) + "m\x1b[2J\x1b[H";
+    return colour_sequence(colour) + "\x1b[2J\x1b[H";
 }
 
 }  // namespace
 
-void open(bool terminal, bool escapes)
+void open(bool terminal, bool escapes, bool fixed)
 {
     on_terminal = terminal;
     use_escapes = terminal && escapes;
+    fixed_palette = fixed;
     colour = -1;
     std::cout << std::unitbuf;
     if (on_terminal && !recording) {
@@ -123,7 +149,7 @@ void background(int c)
 {
     colour = c & 15;
     if (!use_escapes) return;
-    write_raw(std::string("\x1b[") + ansi_background(colour) + "m");
+    write_raw(colour_sequence(colour));
     restorer::set_layer(restorer::text_colours, "\x1b[0m", nullptr);
 }
 

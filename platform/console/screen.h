@@ -12,13 +12,16 @@
 namespace platform {
 namespace screen {
 
-// `terminal`: standard output is a terminal; `escapes`: it takes escape sequences.
-void open(bool terminal, bool escapes);
+// `terminal`: standard output is a terminal; `escapes`: it takes escape sequences;
+// `fixed_palette`: it has the xterm palette's fixed colours (terminal_colours.h).
+void open(bool terminal, bool escapes, bool fixed_palette = false);
 // Restores the colours and, on a terminal, leaves the cursor at the start of a fresh line.
 void close();
 
 void clear();
-// The background of the text colours for what follows, clears included (4: red).
+// The background of the text colours for what follows, clears included (4: red), with a
+// foreground set with it that reads on it in any palette: the classic's light grey (black on
+// the light backgrounds).
 void background(int colour);
 // Text the terminal has shown that did not go through std::cout: the echo of a typed line.
 void echoed(const std::string& text);

@@ -55,6 +55,11 @@ Token next_token(const std::string& bytes, std::size_t from, bool ended = false)
 // (CSI digits t).  An answer is never the user's typing, however late it comes.
 bool is_terminal_answer(const Token& t, const std::string& bytes, std::size_t from);
 
+// Whether `t` is the answer to the device attributes (CSI ? ... c), which a terminal sends last.
+inline bool is_device_attributes(const Token& t, const std::string& bytes, std::size_t from)
+{
+    return t.kind == TokenKind::csi && t.final_byte == 'c' && t.body_length > 0 && bytes[from + t.body_from] == '?';
+}
 // The parameter bytes of a control sequence, or the body of a control string.
 inline std::string token_body(const Token& t, const std::string& bytes, std::size_t from)
 {

@@ -18,6 +18,9 @@ public:
     void plot_complete(const Plot& plot) override { show(*plot.canvas); }
 
     virtual const char* name() const = 0;
+    // Whether the plots are shown anywhere (the display that shows nothing says no): a plot that
+    // is only to be looked at (fir design --show) then has no key to wait for.
+    virtual bool shows_plots() const { return true; }
 };
 
 // What a terminal can show.

@@ -23,6 +23,19 @@ std::unique_ptr<PlotDisplay> make_none_display(const NoneOptions& options = {});
 // The note for plot `number`.
 std::string note_text(const std::string& plots_dir, int number);
 
+// Which display servers answer, for `s`: asked at the first call (display_server_probe.h,
+// within its bound), kept in `s` for the later ones (a test may set s.display_servers to
+// describe a world).
+const DisplayServers& display_servers(const Surroundings& s);
+// A bare environment would be asked anew at every call, its answer kept nowhere.
+const DisplayServers& display_servers(const Environment&) = delete;
+
+// An X server whose last client leaves resets itself, and for some 50 ms answers no one; the
+// probe may be its only client (a terminal that is not an X client, a fresh Xvfb).  So the
+// probe keeps its connection to an X server that answered until SDL has one of its own; this
+// closes it.  (The connection is idle: nothing is asked on it, nothing read.)
+void release_probe_connection();
+
 // How a window display may be opened.  The program uses the defaults; tests ask for SDL's
 // dummy driver, which shows nothing but draws the same way.
 struct WindowOptions {

@@ -5,7 +5,6 @@
 #include "platform/displays/display_choice.h"
 
 #include "platform/displays/display_backends.h"
-#include "platform/displays/window/display_server_probe.h"
 
 namespace platform {
 
@@ -131,7 +130,8 @@ std::unique_ptr<PlotDisplay> first_that_opens(const Capabilities& caps, Open ope
 
 bool may_use_terminal(DisplayKind kind)
 {
-    return kind == DisplayKind::automatic || kind == DisplayKind::terminal;
+    // (a build without the terminal display has no use for the terminal's answers)
+    return FIR_TERMINAL_DISPLAY && (kind == DisplayKind::automatic || kind == DisplayKind::terminal);
 }
 
 std::unique_ptr<PlotDisplay> open_display(DisplayKind kind, const Surroundings& s, std::string& why,
@@ -156,6 +156,12 @@ std::unique_ptr<PlotDisplay> open_display(DisplayKind kind, const Surroundings& 
     });
     if (d) return d;
     release_probe_connection();
+    // Why nothing can show the plots, display by display, in the order `automatic` tries them.
+    std::string terminal_why, window_why;
+    make_terminal_display(s, TerminalOptions{}, terminal_why);
+    window_why = "cannot open a window: " + display_servers(s).why;
+    if (terminal_why.empty()) terminal_why = "cannot show plots in the terminal";
+    why = terminal_why + "; " + window_why;
     NoneOptions none;
     none.note = s.env.stdout_is_terminal;
     none.plots_dir = plots_dir;

@@ -29,8 +29,8 @@ std::vector<DisplayChoice> automatic_order(const Capabilities& caps);
 
 // Opens a display of the given kind in `s`.  `automatic` tries automatic_order in turn and
 // ends at none (on a terminal, one that notes why nothing is shown and where `plots_dir`, the
-// directory of --save-plots if any, has the plot); a forced kind that cannot be opened returns
-// nullptr and sets `why`.
+// directory of --save-plots if any, has the plot), and then says in `why` why each display
+// could not show the plots; a forced kind that cannot be opened returns nullptr and sets `why`.
 std::unique_ptr<PlotDisplay> open_display(DisplayKind kind, const Surroundings& s, std::string& why,
                                           const std::string& plots_dir = "");
 // Whether a display of this kind may be the terminal itself: then the terminal is asked what it

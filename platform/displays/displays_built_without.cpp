@@ -3,7 +3,6 @@
 // with the reason, so `auto` passes over it and a forced one is refused before the menu, as a
 // display that cannot open is.  Compiled only when a display is left out.
 #include "platform/displays/display_backends.h"
-#include "platform/displays/window/display_server_probe.h"
 
 namespace platform {
 
@@ -25,16 +24,13 @@ bool window_geometry(PlotDisplay&, int&, int&, int&, int&, std::uint32_t&)
 }
 
 // No display server is asked: no window could be shown anyway.
-DisplayServers probe_display_servers(const Environment&, int)
-{
-    DisplayServers none;
-    none.why = "this fir was built without window support";
-    return none;
-}
-
 const DisplayServers& display_servers(const Surroundings& s)
 {
-    if (!s.display_servers) s.display_servers = probe_display_servers(s.env, 0);
+    if (!s.display_servers) {
+        DisplayServers none;
+        none.why = "this fir was built without window support";
+        s.display_servers = none;
+    }
     return *s.display_servers;
 }
 
@@ -48,7 +44,7 @@ TerminalGraphics terminal_graphics(const Surroundings&)
     return TerminalGraphics::none;
 }
 
-std::unique_ptr<PlotDisplay> make_terminal_display(const Environment&, const TerminalOptions&, std::string& why)
+std::unique_ptr<PlotDisplay> make_terminal_display(const Surroundings&, const TerminalOptions&, std::string& why)
 {
     why = "cannot show plots in the terminal: this fir was built without terminal support";
     return nullptr;

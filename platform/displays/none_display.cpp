@@ -5,7 +5,7 @@
 
 #include "platform/displays/display_backends.h"
 #include "platform/system/messages.h"
-#include "platform/files/safe_file.h"
+#include "platform/draw/outputs.h"
 
 namespace platform {
 
@@ -22,6 +22,7 @@ public:
         std::cout.flush();
     }
     const char* name() const override { return "none"; }
+    bool shows_plots() const override { return false; }
 
 private:
     NoneOptions options_;

@@ -24,6 +24,18 @@ void span(int i, int samples, int size, int& first, int& last)
     last = static_cast<int>((static_cast<long>(i + 1) * size + samples - 1) / samples);
 }
 
+// The frame's and grid lines' colours: brown (both plots), dark grey (the designer's grid);
+// and the traces': red and yellow (the classic's actual and normalised filter, the designer's
+// trace).
+bool is_grid(int c)
+{
+    return c == 6 || c == 8;
+}
+bool is_trace(int c)
+{
+    return c == 4 || c == 14;
+}
+
 }  // namespace
 
 std::vector<std::uint8_t> downscale(const Canvas& canvas, int width, int height)
@@ -43,9 +55,15 @@ std::vector<std::uint8_t> downscale(const Canvas& canvas, int width, int height)
                 const std::uint8_t* row = src + static_cast<std::size_t>(y) * canvas_width;
                 for (int x = xa[sx]; x < xb[sx]; x++) count[row[x] & 15]++;
             }
+            // a trace that shares the sample with the frame or the grid wins it
+            bool trace = false, grid = false;
+            for (int c = 1; c < 16; c++) {
+                trace = trace || (count[c] && is_trace(c));
+                grid = grid || (count[c] && is_grid(c));
+            }
             int colour = 0, best = 0;
             for (int c = 1; c < 16; c++)
-                if (count[c] > best) {
+                if (count[c] > best && !(trace && grid && is_grid(c))) {
                     best = count[c];
                     colour = c;
                 }
@@ -55,18 +73,15 @@ std::vector<std::uint8_t> downscale(const Canvas& canvas, int width, int height)
     return out;
 }
 
-std::vector<std::uint8_t> downscale_with_texts(const Canvas& canvas, int width, int height)
+namespace {
+
+// The canvas without its texts: each text's pixels (where they still show its colour) black.
+// `mask` is left black.
+void take_texts_out(const Canvas& canvas, Canvas& lines, Canvas& mask)
 {
-    if (width < 1) width = 1;
-    if (height < 1) height = 1;
-    if (canvas.texts().empty() || width > canvas_width || height > canvas_height ||
-        (width == canvas_width && height == canvas_height))
-        return downscale(canvas, width, height);
-    // The canvas without its texts: each text's pixels (where they still show its colour) black.
-    auto lines = std::make_unique<Canvas>(canvas);
-    auto mask = std::make_unique<Canvas>();  // one text's pixels at a time, then the shrunk texts
+    lines = canvas;
     for (const TextRun& run : canvas.texts()) {
-        const int w = draw_text(*mask, run.x, run.y, run.text.c_str(), run.font, run.size, 15);
+        const int w = draw_text(mask, run.x, run.y, run.text.c_str(), run.font, run.size, 15);
         // the box the glyphs can reach (stroked ones a little beyond their advance and rows)
         const long reach = 30L * std::max(run.size, 1);
         const int x0 = static_cast<int>(std::max(0L, run.x - reach));
@@ -75,11 +90,25 @@ std::vector<std::uint8_t> downscale_with_texts(const Canvas& canvas, int width, 
         const int y1 = static_cast<int>(std::min<long>(canvas_height, run.y + 2 * reach));
         for (int y = y0; y < y1; y++)
             for (int x = x0; x < x1; x++)
-                if (mask->at(x, y)) {
-                    if (lines->at(x, y) == (run.colour & 15)) lines->set(x, y, 0);
-                    mask->set(x, y, 0);
+                if (mask.at(x, y)) {
+                    if (lines.at(x, y) == (run.colour & 15)) lines.set(x, y, 0);
+                    mask.set(x, y, 0);
                 }
     }
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> downscale_with_texts(const Canvas& canvas, int width, int height)
+{
+    if (width < 1) width = 1;
+    if (height < 1) height = 1;
+    if (canvas.texts().empty() || width > canvas_width || height > canvas_height ||
+        (width == canvas_width && height == canvas_height))
+        return downscale(canvas, width, height);
+    auto lines = std::make_unique<Canvas>();
+    auto mask = std::make_unique<Canvas>();  // one text's pixels at a time, then the shrunk texts
+    take_texts_out(canvas, *lines, *mask);
     std::vector<std::uint8_t> out = downscale(*lines, width, height);
     // The texts at the picture's size, over it.
     Canvas& texts = *mask;
@@ -89,6 +118,15 @@ std::vector<std::uint8_t> downscale_with_texts(const Canvas& canvas, int width, 
         for (int x = 0; x < width; x++)
             if (std::uint8_t c = texts.at(x, y)) out[static_cast<std::size_t>(y) * width + x] = c;
     return out;
+}
+
+std::vector<std::uint8_t> downscale_without_texts(const Canvas& canvas, int width, int height)
+{
+    if (canvas.texts().empty()) return downscale(canvas, width, height);
+    auto lines = std::make_unique<Canvas>();
+    auto mask = std::make_unique<Canvas>();
+    take_texts_out(canvas, *lines, *mask);
+    return downscale(*lines, width, height);
 }
 
 }  // namespace platform

@@ -19,6 +19,9 @@ struct Plot {
     int number = 0;  // the design's number in the run, from 1
     const Canvas* canvas = nullptr;
     std::string title;  // what names the plot, for a window's title ("fir: low-pass, length 21, cutoff 1")
+    // What ends the plot, for a display to show beside it ("press any key to close the plot");
+    // empty where the canvas says so itself (the classic's plots do).
+    std::string key_hint;
 };
 
 class Output {
@@ -35,6 +38,10 @@ public:
     // The end of the run: release what the output holds.
     virtual void close() {}
 };
+
+// DIR/STEM-NNN.EXT, NNN the number with at least three digits: the name under which the files
+// outputs save plot NNN (stem "plot", "coefficients", "response").
+std::string numbered_path(const std::string& dir, const char* stem, int number, const char* extension);
 
 // The run's outputs, in order: the display first, then the files.
 class Outputs {

@@ -615,11 +615,4 @@ bool prepare_directory(const std::string& dir, std::string& error)
     return lock_directory(dir, error);
 }
 
-std::string numbered_path(const std::string& dir, const char* stem, int number, const char* extension)
-{
-    char name[64];
-    std::snprintf(name, sizeof name, "%s-%03d.%s", stem, number, extension);
-    return dir + (dir.empty() || dir.back() == '/' ? "" : "/") + name;
-}
-
 }  // namespace platform

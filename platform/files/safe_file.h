@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/draw/outputs.h"  // numbered_path: the saved files' names
+
 namespace platform {
 
 // Writes one output's bytes to `file`; false with the reason in its string on failure.
@@ -88,8 +90,5 @@ bool write_text_file(const std::string& path, const std::string& contents, std::
 bool prepare_directory(const std::string& dir, std::string& error);
 // Lets go of the directories' locks (the run is over).
 void release_directory_locks();
-
-// DIR/STEM-NNN.EXT, NNN the number with at least three digits.
-std::string numbered_path(const std::string& dir, const char* stem, int number, const char* extension);
 
 }  // namespace platform

@@ -38,7 +38,8 @@ double line_coverage(const PlotLine& line, int width, int height, int slack,
         for (int a = a0; a <= a1; a++) {
             if (a < 0 || a >= across_size) continue;
             int x = line.vertical ? a : s, y = line.vertical ? s : a;
-            if (is_colour(x, y, line.colour)) {
+            bool grid = line.colour == 6;
+            if (is_colour(x, y, line.colour) || (grid && (is_colour(x, y, 4) || is_colour(x, y, 14)))) {
                 seen++;
                 break;
             }

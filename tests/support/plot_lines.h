@@ -24,7 +24,9 @@ const std::vector<PlotLine>& plot_lines();
 
 // The share (0 to 1) of `line`'s length in a picture of `width` x `height` samples, scaled
 // from the 640 x 480 canvas, at which one of the samples that its pixels fall in (plus
-// `slack` samples on either side) has the line's colour by `is_colour(x, y, colour)`.
+// `slack` samples on either side) has the line's colour by `is_colour(x, y, colour)`; for a
+// line of the frame or the grid (brown), or a trace's colour (red, yellow): a trace wins the
+// samples it shares with the grid (downscale.h).
 double line_coverage(const PlotLine& line, int width, int height, int slack,
                      const std::function<bool(int, int, int)>& is_colour);
 

@@ -127,6 +127,11 @@ CellColour PtySession::background(int row, int col) const
     return terminal_.background(row - 1, col - 1);
 }
 
+CellColour PtySession::foreground(int row, int col) const
+{
+    return terminal_.foreground(row - 1, col - 1);
+}
+
 std::optional<int> PtySession::wait_exit(int timeout_ms)
 {
     if (status_) return status_;

@@ -84,6 +84,7 @@ public:
     // The cursor, 1-based.
     std::pair<int, int> cursor() const;
     CellColour background(int row, int col) const;
+    CellColour foreground(int row, int col) const;
 
     // Everything the program has written, unchanged.
     const std::string& output() const { return output_; }

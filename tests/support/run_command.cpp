@@ -38,9 +38,10 @@ ChildProgram::ChildProgram(const std::vector<std::string>& argv, const EnvSettin
         if (!replaced) env_.push_back(kv);
     }
     env_.push_back("TERM=xterm-256color");
+    std::size_t term = env_.size() - 1;  // a TERM of the settings replaces it, wherever it stands in them
     for (const auto& s : set)
         if (s.first != "TERM") env_.push_back(s.first + "=" + s.second);
-        else env_.back() = "TERM=" + s.second;
+        else env_[term] = "TERM=" + s.second;
     argp_ = pointers(args_);
     envp_ = pointers(env_);
 }

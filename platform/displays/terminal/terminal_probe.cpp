@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/console/keyboard.h"
 #include "platform/system/restorer.h"
 #include "platform/system/writer.h"
 #include "platform/system/wait_loop.h"
@@ -146,7 +147,24 @@ namespace {
 
 }  // namespace
 
-TerminalAnswers probe_terminal(int in, int out, int bound_ms, int grace_ms, std::string& typed, const char* queries)
+int probe_bound_ms(const Environment& env)
+{
+    if (const char* ms = env.get_set("FIR_PROBE_MS")) {
+        char* end = nullptr;
+        long v = std::strtol(ms, &end, 10);
+        if (end && *end == '\0' && v >= 1 && v <= 10000) return static_cast<int>(v);
+    }
+    return env.get_set("SSH_CONNECTION") || env.get_set("SSH_TTY") ? 1000 : 100;
+}
+
+int probe_rest_ms(int first_answer_ms, int grace_ms)
+{
+    int rest = first_answer_ms > grace_ms / 2 ? 2 * first_answer_ms : grace_ms;
+    return rest < 10000 ? rest : 10000;
+}
+
+TerminalAnswers probe_terminal(int in, int out, int bound_ms, int grace_ms, std::string& typed, const char* queries,
+                               int late_ms)
 {
     TerminalAnswers answers;
     termios found{};
@@ -165,20 +183,37 @@ TerminalAnswers probe_terminal(int in, int out, int bound_ms, int grace_ms, std:
     AnswerReader reader(answers);
     std::string mine;
     std::int64_t start = wait_loop::now_us();
+    std::int64_t deadline = start + static_cast<std::int64_t>(bound_ms) * 1000;
     bool done = !answers.asked;
     while (!done) {
-        int limit_ms = reader.answering() ? bound_ms + grace_ms : bound_ms;
-        wait_loop::Woken woken = wait_loop::wait_for_input(in, false, start + static_cast<std::int64_t>(limit_ms) * 1000);
+        wait_loop::Woken woken = wait_loop::wait_for_input(in, false, deadline);
         if (woken == wait_loop::Woken::time_up) break;
         char chunk[512];
         ssize_t n = read(in, chunk, sizeof chunk);
         if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
         if (n <= 0) break;
+        bool was_answering = reader.answering();
         done = reader.feed(std::string(chunk, static_cast<std::size_t>(n)), mine);
+        if (!was_answering && reader.answering()) {
+            // The first answer has come: the rest are given as long again as it took.
+            std::int64_t now = wait_loop::now_us();
+            deadline = now + static_cast<std::int64_t>(probe_rest_ms(static_cast<int>((now - start) / 1000), grace_ms)) * 1000;
+        }
     }
     if (!done) reader.finish(mine);
-    tcsetattr(in, TCSANOW, &found);
-    restorer::set_current_modes(nullptr);
+    if (answers.asked && !answers.answered) {
+        // The answers may yet come, and the line discipline would echo them onto the menu.
+        termios quiet = found;
+        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        static termios current;
+        current = quiet;
+        tcsetattr(in, TCSANOW, &current);
+        restorer::set_current_modes(&current);
+        keyboard::expect_late_answers(start + static_cast<std::int64_t>(late_ms) * 1000, found);
+    } else {
+        tcsetattr(in, TCSANOW, &found);
+        restorer::set_current_modes(nullptr);
+    }
     typed += mine;  // the program queues them: nothing is pushed back into the terminal's input
     return answers;
 }

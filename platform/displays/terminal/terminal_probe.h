@@ -51,11 +51,24 @@ private:
     bool answering_ = false;
 };
 
+// How long the probe waits for the first answer, in milliseconds: FIR_PROBE_MS when it is set (1
+// to 10000); else 100, or 1000 when the terminal is at the other end of an ssh connection
+// (SSH_CONNECTION, SSH_TTY), where a round trip may take a fifth of a second.  A terminal that
+// answers ends the wait at its last answer, so a long bound costs only the terminals that never
+// answer.
+int probe_bound_ms(const Environment& env);
+// How long the rest of the answers are given once the first has come: `grace_ms`, or twice the
+// time the first took, whichever is longer (a slow link answers the rest as slowly), at most 10 s.
+int probe_rest_ms(int first_answer_ms, int grace_ms);
+
 // Sends the queries to `out` and reads the answers from `in` (both the same terminal, which
-// the process has in the foreground) for at most `bound_ms`, longer by up to `grace_ms` only
-// while an answer is still arriving.  What the user typed meanwhile is appended to `typed`.
+// the process has in the foreground) for at most `bound_ms`, longer (probe_rest_ms) only while
+// an answer is arriving.  What the user typed meanwhile is appended to `typed`.  Echo is off
+// while the terminal is asked; when its answers have not all come in time, it stays off until
+// they do (the keyboard reads and drops them: keyboard::expect_late_answers), for up to
+// `late_ms` from the start.
 TerminalAnswers probe_terminal(int in, int out, int bound_ms, int grace_ms, std::string& typed,
-                               const char* queries = terminal_queries);
+                               const char* queries = terminal_queries, int late_ms = 2000);
 
 // Whether the probe may be made: standard input and output are the same terminal, the program
 // is in its foreground, and TERM takes escape sequences.

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/displays/terminal/chafa_library.h"
+#include "platform/console/terminal_colours.h"
 #include "platform/displays/terminal/terminal_probe.h"
 
 namespace platform {
@@ -25,11 +26,6 @@ struct Facts {
     bool xterm_itself = false;      // variables only xterm and its kin set (not inherited past a multiplexer)
 };
 
-bool starts_with(const char* s, const char* prefix)
-{
-    return s && std::strncmp(s, prefix, std::strlen(prefix)) == 0;
-}
-
 Facts facts_of(const Surroundings& s)
 {
     const Environment& env = s.env;
@@ -49,19 +45,12 @@ Facts facts_of(const Surroundings& s)
         f.named_sixel = chafa().term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_SIXELS);
         chafa().term_info_unref(info);
     }
-    const char* colorterm = env.get("COLORTERM");
-    f.colorterm_direct = colorterm && (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0);
-    std::string t = term ? term : "";
-    auto ends_with = [&](const char* s) {
-        std::size_t n = std::strlen(s);
-        return t.size() >= n && t.compare(t.size() - n, n, s) == 0;
-    };
-    f.term_direct = ends_with("-direct") || t == "xterm-kitty";
-    f.term_256 = t.find("256color") != std::string::npos || t == "xterm-kitty" || starts_with(term, "foot") ||
-                 starts_with(term, "mlterm") || starts_with(term, "alacritty") || starts_with(term, "wezterm");
-    f.term_8 = starts_with(term, "screen") || starts_with(term, "tmux");
-    f.xterm_itself = env.get_set("XTERM_VERSION") || env.get_set("VTE_VERSION") || env.get_set("KONSOLE_VERSION") ||
-                     env.get_set("MLTERM") || env.get_set("KITTY_WINDOW_ID");
+    NamedColours named = named_colours(env);
+    f.colorterm_direct = named.colorterm_direct;
+    f.term_direct = named.term_direct;
+    f.term_256 = named.xterm256;
+    f.term_8 = named.eight;
+    f.xterm_itself = named.own_variables;
     return f;
 }
 

@@ -6,7 +6,7 @@
 // or frozen server, a stuck forwarding) costs the bound and no more.
 #pragma once
 
-#include "platform/displays/surroundings.h"
+#include "platform/displays/display_backends.h"
 
 namespace platform {
 
@@ -16,16 +16,6 @@ constexpr int display_probe_timeout_ms = 1000;
 // Asks now.
 DisplayServers probe_display_servers(const Environment& env, int timeout_ms = display_probe_timeout_ms);
 
-// The answer for `s`: asked at the first call, kept in `s` for the later ones (a test may set
-// s.display_servers to describe a world).
-const DisplayServers& display_servers(const Surroundings& s);
-// A bare environment would be asked anew at every call, its answer kept nowhere.
-const DisplayServers& display_servers(const Environment&) = delete;
-
-// An X server whose last client leaves resets itself, and for some 50 ms answers no one; the
-// probe may be its only client (a terminal that is not an X client, a fresh Xvfb).  So the
-// probe keeps its connection to an X server that answered until SDL has one of its own; this
-// closes it.  (The connection is idle: nothing is asked on it, nothing read.)
-void release_probe_connection();
+// display_servers() and release_probe_connection(), which this probe answers: display_backends.h.
 
 }  // namespace platform

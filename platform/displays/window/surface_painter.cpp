@@ -2,6 +2,8 @@
 // surface_painter.h).
 #include "platform/displays/window/surface_painter.h"
 
+#include "platform/draw/downscale.h"
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -11,6 +13,59 @@ namespace platform {
 void SurfacePainter::forget()
 {
     painted_.clear();
+    shrunk_.clear();
+}
+
+namespace {
+
+// The palette as `s` takes it: mapped for a 32-bit surface, else ARGB8888 for SDL to convert.
+std::array<std::uint32_t, 16> surface_colours(SDL_Surface* s, bool direct)
+{
+    std::array<std::uint32_t, 16> colour;
+    for (int i = 0; i < 16; i++)
+        colour[i] = direct ? sdl().MapRGB(s->format, palette[i].r, palette[i].g, palette[i].b)
+                           : 0xFF000000u | static_cast<std::uint32_t>(palette[i].r) << 16 |
+                                 static_cast<std::uint32_t>(palette[i].g) << 8 | palette[i].b;
+    return colour;
+}
+
+}  // namespace
+
+bool SurfacePainter::paint_shrunk(const Canvas& canvas, SDL_Surface* s, SDL_Rect& changed)
+{
+    // the largest 4:3 picture that fits, centred
+    int pw = std::min(s->w, s->h * canvas_width / canvas_height);
+    int ph = pw * canvas_height / canvas_width;
+    pw = std::max(pw, 1);
+    ph = std::max(ph, 1);
+    int ox = (s->w - pw) / 2, oy = (s->h - ph) / 2;
+    std::vector<std::uint8_t> picture = downscale_with_texts(canvas, pw, ph);
+    bool all = shrunk_.size() != picture.size();
+    if (!all && picture == shrunk_) return false;
+    if (SDL_MUSTLOCK(s) && sdl().LockSurface(s) != 0) return false;
+    if (all) {
+        Uint32 black = sdl().MapRGB(s->format, 0, 0, 0);
+        SDL_Rect whole = {0, 0, s->w, s->h};
+        sdl().FillRect(s, &whole, black);
+    }
+    bool direct = s->format->BytesPerPixel == 4;
+    std::array<std::uint32_t, 16> colour = surface_colours(s, direct);
+    row_.resize(static_cast<std::size_t>(pw));
+    auto* pixels = static_cast<std::uint8_t*>(s->pixels);
+    for (int y = 0; y < ph; y++) {
+        const std::uint8_t* src = picture.data() + static_cast<std::size_t>(y) * pw;
+        for (int x = 0; x < pw; x++) row_[x] = colour[src[x] & 15];
+        std::uint8_t* first = pixels + static_cast<std::size_t>(oy + y) * s->pitch +
+                              static_cast<std::size_t>(ox) * s->format->BytesPerPixel;
+        if (direct)
+            std::memcpy(first, row_.data(), row_.size() * 4);
+        else
+            sdl().ConvertPixels(pw, 1, SDL_PIXELFORMAT_ARGB8888, row_.data(), pw * 4, s->format->format, first, s->pitch);
+    }
+    if (SDL_MUSTLOCK(s)) sdl().UnlockSurface(s);
+    shrunk_ = std::move(picture);
+    changed = all ? SDL_Rect{0, 0, s->w, s->h} : SDL_Rect{ox, oy, pw, ph};
+    return true;
 }
 
 bool SurfacePainter::paint(const Canvas& canvas, SDL_Surface* s, SDL_Rect& changed)
@@ -20,7 +75,9 @@ bool SurfacePainter::paint(const Canvas& canvas, SDL_Surface* s, SDL_Rect& chang
         width_ = s->w;
         height_ = s->h;
         painted_.clear();
+        shrunk_.clear();
     }
+    if (s->w < canvas_width || s->h < canvas_height) return paint_shrunk(canvas, s, changed);
     int scale = std::max(1, std::min(s->w / canvas_width, s->h / canvas_height));
     int pw = canvas_width * scale, ph = canvas_height * scale;
     int ox = (s->w - pw) / 2, oy = (s->h - ph) / 2;  // negative in a window smaller than the canvas
@@ -42,11 +99,7 @@ bool SurfacePainter::paint(const Canvas& canvas, SDL_Surface* s, SDL_Rect& chang
     // 32-bit surfaces (X11's, the dummy driver's) take the mapped colours directly; any
     // other goes through SDL's conversion a row at a time.
     bool direct = s->format->BytesPerPixel == 4;
-    std::array<std::uint32_t, 16> colour;
-    for (int i = 0; i < 16; i++)
-        colour[i] = direct ? sdl().MapRGB(s->format, palette[i].r, palette[i].g, palette[i].b)
-                           : 0xFF000000u | static_cast<std::uint32_t>(palette[i].r) << 16 |
-                                 static_cast<std::uint32_t>(palette[i].g) << 8 | palette[i].b;
+    std::array<std::uint32_t, 16> colour = surface_colours(s, direct);
     int x0 = std::max(ox, 0), x1 = std::min(ox + pw, s->w);  // the columns shown
     row_.resize(static_cast<std::size_t>(std::max(x1 - x0, 0)));
     auto* pixels = static_cast<std::uint8_t*>(s->pixels);
