@@ -1,7 +1,8 @@
-// response: FFTW3's real-to-complex transform of the folded taps.  Plans are made with
+// response: FFTW3's real-to-complex transform of the folded taps, or for small designs a direct
+// sum.  Plans are made with
 // FFTW_ESTIMATE: measuring would cost more than a single transform saves, and an estimated
 // plan gives the same numbers on every run.  FFTW3 is loaded at the first transform, not at the
-// program's start: the classic dialogue never needs it.
+// program's start: the classic dialogue and small designs never need it.
 #include "analysis/response.h"
 
 #include <fftw3.h>
@@ -46,9 +47,51 @@ struct FftwFree {
     void operator()(void* p) const { fftw().free(p); }
 };
 
+// Below this many taps times points the spectrum is a direct sum: loading FFTW3 and planning its
+// transform cost about 1.3 ms.  Measured on whole `fir design` runs at 4097 points, the direct
+// sum takes 0.57 of the transform's time at 21 taps, 0.90 at 383 and 0.97 at 447, and loses from
+// about 470 (1.9 million); the limit keeps a margin below that.  Above it the transform.
+constexpr double direct_sum_limit = 1.5e6;
+
+// The spectrum of x folded to size 2 (points - 1), bins 0 to points - 1, summed directly:
+// H(k) = sum x[i] e^(-j pi i k / (points - 1)), each angle taken from a table of one turn whose
+// values are computed in the first quadrant and reflected, so that no angle's error grows with
+// i or k.
+void direct_half_spectrum(const std::vector<double>& x, int points, std::vector<double>& re, std::vector<double>& im)
+{
+    const std::size_t half = static_cast<std::size_t>(points - 1), turn = 2 * half;
+    std::vector<double> c(turn), s(turn);
+    for (std::size_t m = 0; m <= half; m++) {
+        // pi m / half in [0, pi], from an angle of at most pi / 2
+        const bool upper = 2 * m > half;
+        const double a = M_PI * static_cast<double>(upper ? half - m : m) / static_cast<double>(half);
+        c[m] = upper ? -std::cos(a) : std::cos(a);
+        s[m] = std::sin(a);
+        if (m > 0 && m < half) {
+            c[turn - m] = c[m];
+            s[turn - m] = -s[m];
+        }
+    }
+    re.assign(points, 0.0);
+    im.assign(points, 0.0);
+    for (std::size_t k = 0; k < static_cast<std::size_t>(points); k++) {
+        double r = 0, i = 0;
+        std::size_t at = 0;  // i k modulo one turn
+        for (double v : x) {
+            r += v * c[at];
+            i -= v * s[at];
+            at += k;
+            if (at >= turn) at -= turn;
+        }
+        re[k] = r;
+        im[k] = i;
+    }
+}
+
 // The spectrum of x folded to size 2 (points - 1), bins 0 to points - 1.
 void half_spectrum(const std::vector<double>& x, int points, std::vector<double>& re, std::vector<double>& im)
 {
+    if (static_cast<double>(x.size()) * points <= direct_sum_limit) return direct_half_spectrum(x, points, re, im);
     const std::size_t size = 2 * static_cast<std::size_t>(points - 1);
     std::unique_ptr<double, FftwFree> in(static_cast<double*>(fftw().malloc(sizeof(double) * size)));
     std::unique_ptr<fftw_complex, FftwFree> out(

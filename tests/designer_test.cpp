@@ -227,6 +227,32 @@ TEST(DesignerResponse, FoldedTapsGiveTheDirectSum)
     }
 }
 
+// Small designs are summed directly and large ones transformed (the limit is 1.5 million taps
+// times points): a response at 2 P - 1 points holds every point of the one at P, so each pair
+// below puts the same frequencies on both sides of the limit, taps longer than the transform
+// (folded) among them.  They agree within rounding of the sum of |h|.
+TEST(DesignerResponse, TheDirectSumAndTheTransformAgreeAcrossTheLimit)
+{
+    struct Pair {
+        int taps, points;  // taps x points below the limit; taps x (2 points - 1) above it
+    };
+    for (const Pair c : {Pair{400, 2049}, Pair{5000, 257}, Pair{1400, 1025}}) {
+        std::vector<double> taps(static_cast<std::size_t>(c.taps));
+        double size = 0;
+        for (std::size_t i = 0; i < taps.size(); i++) {
+            taps[i] = std::sin(0.37 * i + 0.2) / (1.0 + 0.01 * i);
+            size += std::fabs(taps[i]);
+        }
+        const Response small = frequency_response(taps, c.points), large = frequency_response(taps, 2 * c.points - 1);
+        for (int k = 0; k < c.points; k++) {
+            const std::string what = std::to_string(c.taps) + " taps, point " + std::to_string(k);
+            ASSERT_NEAR(small.re[k], large.re[2 * k], 1e-14 * size) << what;
+            ASSERT_NEAR(small.im[k], large.im[2 * k], 1e-14 * size) << what;
+            ASSERT_EQ(small.frequency[k], large.frequency[2 * k]) << what;
+        }
+    }
+}
+
 TEST(DesignerResponse, UnwrapsAsNumpy)
 {
     // numpy.unwrap([0, 3, 6.5, -3, 3.2, 0.1]) and a step of exactly pi either way
