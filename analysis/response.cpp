@@ -7,12 +7,16 @@
 
 #include <fftw3.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <complex>
+#include <initializer_list>
 #include <memory>
 #include <stdexcept>
 #include <string>
 
+#include "platform/system/helper_threads.h"
 #include "platform/system/shared_library.h"
 
 namespace analysis {
@@ -46,6 +50,29 @@ const Fftw& fftw()
 struct FftwFree {
     void operator()(void* p) const { fftw().free(p); }
 };
+
+// Runs body(first, last) over 0 .. count - 1 in blocks, each the next one no helper thread has
+// taken; each element belongs to one block.
+template <typename Body>
+void in_blocks(std::size_t count, Body body)
+{
+    constexpr std::size_t block = 16384;
+    std::atomic<std::size_t> next{0};
+    platform::run_parts(static_cast<unsigned>(std::min<std::size_t>(count / block + 1, 8)), [&](unsigned) {
+        for (std::size_t first; (first = next.fetch_add(block)) < count;) body(first, std::min(count, first + block));
+    });
+}
+
+// Each vector sized to n, at once on the helper threads: their first touch of the memory and its
+// zeroing are most of the cost of a large response's columns.
+void size_all(std::initializer_list<std::vector<double>*> vectors, std::size_t n)
+{
+    const std::vector<std::vector<double>*> list(vectors);
+    std::atomic<std::size_t> next{0};
+    platform::run_parts(static_cast<unsigned>(list.size()), [&](unsigned) {
+        for (std::size_t i; (i = next++) < list.size();) list[i]->resize(n);
+    });
+}
 
 // Below this many taps times points the spectrum is a direct sum: loading FFTW3 and planning its
 // transform cost about 1.3 ms.  Measured on whole `fir design` runs at 4097 points, the direct
@@ -98,16 +125,18 @@ void half_spectrum(const std::vector<double>& x, int points, std::vector<double>
         static_cast<fftw_complex*>(fftw().malloc(sizeof(fftw_complex) * (size / 2 + 1))));
     fftw_plan plan = fftw().plan_dft_r2c_1d(static_cast<int>(size), in.get(), out.get(), FFTW_ESTIMATE);
     double* folded = in.get();
-    for (std::size_t i = 0; i < size; i++) folded[i] = 0;
+    in_blocks(size, [&](std::size_t first, std::size_t last) { std::fill(folded + first, folded + last, 0.0); });
     for (std::size_t i = 0; i < x.size(); i++) folded[i % size] += x[i];
     fftw().execute(plan);
     fftw().destroy_plan(plan);
-    re.resize(points);
-    im.resize(points);
-    for (int k = 0; k < points; k++) {
-        re[k] = out.get()[k][0];
-        im[k] = out.get()[k][1];
-    }
+    size_all({&re, &im}, static_cast<std::size_t>(points));
+    const fftw_complex* bins = out.get();
+    in_blocks(static_cast<std::size_t>(points), [&](std::size_t first, std::size_t last) {
+        for (std::size_t k = first; k < last; k++) {
+            re[k] = bins[k][0];
+            im[k] = bins[k][1];
+        }
+    });
 }
 
 }  // namespace
@@ -134,17 +163,20 @@ Response frequency_response(const std::vector<double>& taps, int points, bool ph
 {
     Response r;
     half_spectrum(taps, points, r.re, r.im);
-    r.frequency.resize(points);
-    r.magnitude.resize(points);
-    r.gain_db.resize(points);
-    if (phase) r.phase.resize(points);
+    if (phase)
+        size_all({&r.frequency, &r.magnitude, &r.gain_db, &r.phase}, static_cast<std::size_t>(points));
+    else
+        size_all({&r.frequency, &r.magnitude, &r.gain_db}, static_cast<std::size_t>(points));
     const double step = 1.0 / (points - 1);
-    for (int k = 0; k < points; k++) {
-        r.frequency[k] = k == points - 1 ? 1.0 : k * step;
-        r.magnitude[k] = std::hypot(r.re[k], r.im[k]);
-        r.gain_db[k] = 20 * std::log10(r.magnitude[k]);
-        if (phase) r.phase[k] = std::atan2(r.im[k], r.re[k]);
-    }
+    // The columns of each point depend on that point alone, each value written once.
+    in_blocks(static_cast<std::size_t>(points), [&](std::size_t first, std::size_t last) {
+        for (std::size_t k = first; k < last; k++) {
+            r.frequency[k] = k == static_cast<std::size_t>(points - 1) ? 1.0 : static_cast<double>(k) * step;
+            r.magnitude[k] = std::hypot(r.re[k], r.im[k]);
+            r.gain_db[k] = 20 * std::log10(r.magnitude[k]);
+            if (phase) r.phase[k] = std::atan2(r.im[k], r.re[k]);
+        }
+    });
     unwrap_phase(r.phase);
     return r;
 }

@@ -8,9 +8,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "platform/encode/number_text.h"
 #include "platform/files/safe_file.h"
+#include "platform/system/helper_threads.h"
 
 namespace formats {
 
@@ -178,20 +180,32 @@ std::string c_name_of_path(const std::string& path)
 namespace {
 
 // Rows first to last - 1 of the response, appended to `out`.
+// Rows first .. last - 1 written at `at`, which has room_of_row characters for each of them;
+// returns their end.
+constexpr std::size_t room_of_row = 4 * platform::number_room + 4;
+char* put_response_rows(char* at, const std::vector<double>& frequency, const std::vector<double>& magnitude,
+                        const std::vector<double>& gain_db, const std::vector<double>& phase, std::size_t first,
+                        std::size_t last)
+{
+    for (std::size_t k = first; k < last; k++) {
+        at = platform::put_shortest(at, frequency[k]);
+        *at++ = ',';
+        at = platform::put_shortest(at, magnitude[k]);
+        *at++ = ',';
+        at = platform::put_shortest(at, gain_db[k]);
+        *at++ = ',';
+        at = platform::put_shortest(at, phase[k]);
+        *at++ = '\n';
+    }
+    return at;
+}
+
 void response_rows(std::string& out, const std::vector<double>& frequency, const std::vector<double>& magnitude,
                    const std::vector<double>& gain_db, const std::vector<double>& phase, std::size_t first,
                    std::size_t last)
 {
-    for (std::size_t k = first; k < last; k++) {
-        append_shortest(out, frequency[k]);
-        out += ',';
-        append_shortest(out, magnitude[k]);
-        out += ',';
-        append_shortest(out, gain_db[k]);
-        out += ',';
-        append_shortest(out, phase[k]);
-        out += '\n';
-    }
+    std::vector<char> text((last - first) * room_of_row);
+    out.append(text.data(), put_response_rows(text.data(), frequency, magnitude, gain_db, phase, first, last));
 }
 
 const char* const response_header = "frequency,magnitude,gain_db,phase_rad\n";
@@ -210,19 +224,38 @@ bool write_response_csv(const std::string& path, const std::vector<double>& freq
                         const std::vector<double>& magnitude, const std::vector<double>& gain_db,
                         const std::vector<double>& phase, std::string& error)
 {
+    // The rows are formatted in pieces on the helper threads and written in order as each is
+    // ready, so that writing goes on while later pieces are formatted; at most `ahead` pieces are
+    // held at once.
+    struct WriteFailed {};
     auto write = [&](std::FILE* file, std::string& why) {
-        constexpr std::size_t rows_per_part = 512;
-        std::string part = response_header;
-        part.reserve(rows_per_part * 4 * platform::number_room);
-        bool ok = true;
-        for (std::size_t k = 0; ok && k < frequency.size(); k += rows_per_part) {
-            response_rows(part, frequency, magnitude, gain_db, phase, k, std::min(frequency.size(), k + rows_per_part));
-            ok = std::fwrite(part.data(), 1, part.size(), file) == part.size();
-            part.clear();
+        constexpr std::size_t rows_per_piece = 8192, ahead = 16;
+        const std::size_t rows = frequency.size(), pieces = (rows + rows_per_piece - 1) / rows_per_piece;
+        // A piece's text, in a buffer of room enough that is reused and never cleared.
+        struct Piece {
+            std::unique_ptr<char[]> text{new char[rows_per_piece * room_of_row]};
+            std::size_t size = 0;
+        };
+        std::vector<Piece> slots(std::min(ahead, std::max<std::size_t>(pieces, 1)));
+        auto put = [&](const char* text, std::size_t size) {
+            if (std::fwrite(text, 1, size, file) != size) throw WriteFailed{};
+        };
+        try {
+            put(response_header, std::strlen(response_header));
+            platform::run_in_order(
+                pieces, slots.size(),
+                [&](std::size_t i) {
+                    Piece& p = slots[i % slots.size()];
+                    const char* end = put_response_rows(p.text.get(), frequency, magnitude, gain_db, phase,
+                                                        i * rows_per_piece, std::min(rows, (i + 1) * rows_per_piece));
+                    p.size = static_cast<std::size_t>(end - p.text.get());
+                },
+                [&](std::size_t i) { put(slots[i % slots.size()].text.get(), slots[i % slots.size()].size); });
+        } catch (const WriteFailed&) {
+            why = std::strerror(errno ? errno : EIO);
+            return false;
         }
-        if (ok && frequency.empty()) ok = std::fwrite(part.data(), 1, part.size(), file) == part.size();
-        if (!ok) why = std::strerror(errno ? errno : EIO);
-        return ok;
+        return true;
     };
     if (!path.empty() && path != "-") return platform::write_file_safely(path, write, error);
     errno = 0;
