@@ -11,7 +11,6 @@
 #include <atomic>
 #include <cmath>
 #include <complex>
-#include <initializer_list>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -65,9 +64,8 @@ void in_blocks(std::size_t count, Body body)
 
 // Each vector sized to n, at once on the helper threads: their first touch of the memory and its
 // zeroing are most of the cost of a large response's columns.
-void size_all(std::initializer_list<std::vector<double>*> vectors, std::size_t n)
+void size_all(const std::vector<std::vector<double>*>& list, std::size_t n)
 {
-    const std::vector<std::vector<double>*> list(vectors);
     std::atomic<std::size_t> next{0};
     platform::run_parts(static_cast<unsigned>(list.size()), [&](unsigned) {
         for (std::size_t i; (i = next++) < list.size();) list[i]->resize(n);
@@ -80,10 +78,18 @@ void size_all(std::initializer_list<std::vector<double>*> vectors, std::size_t n
 // about 470 (1.9 million); the limit keeps a margin below that.  Above it the transform.
 constexpr double direct_sum_limit = 1.5e6;
 
-// The spectrum of x folded to size 2 (points - 1), bins 0 to points - 1, summed directly:
-// H(k) = sum x[i] e^(-j pi i k / (points - 1)), each angle taken from a table of one turn whose
-// values are computed in the first quadrant and reflected, so that no angle's error grows with
-// i or k.
+// The spectrum of x folded to size 2 (points - 1), bins 0 to points - 1: FFTW3's output, or
+// for small designs a direct sum's.
+struct Spectrum {
+    std::unique_ptr<fftw_complex, FftwFree> bins;  // the transform's, when it was made
+    std::vector<double> re, im;                    // else the direct sum's
+    double real(std::size_t k) const { return bins ? bins.get()[k][0] : re[k]; }
+    double imaginary(std::size_t k) const { return bins ? bins.get()[k][1] : im[k]; }
+};
+
+// Summed directly: H(k) = sum x[i] e^(-j pi i k / (points - 1)), each angle taken from a table of
+// one turn whose values are computed in the first quadrant and reflected, so that no angle's
+// error grows with i or k.
 void direct_half_spectrum(const std::vector<double>& x, int points, std::vector<double>& re, std::vector<double>& im)
 {
     const std::size_t half = static_cast<std::size_t>(points - 1), turn = 2 * half;
@@ -115,26 +121,39 @@ void direct_half_spectrum(const std::vector<double>& x, int points, std::vector<
     }
 }
 
-// The spectrum of x folded to size 2 (points - 1), bins 0 to points - 1.
-void half_spectrum(const std::vector<double>& x, int points, std::vector<double>& re, std::vector<double>& im)
+Spectrum spectrum_of(const std::vector<double>& x, int points)
 {
-    if (static_cast<double>(x.size()) * points <= direct_sum_limit) return direct_half_spectrum(x, points, re, im);
+    Spectrum s;
+    if (static_cast<double>(x.size()) * points <= direct_sum_limit) {
+        direct_half_spectrum(x, points, s.re, s.im);
+        return s;
+    }
     const std::size_t size = 2 * static_cast<std::size_t>(points - 1);
     std::unique_ptr<double, FftwFree> in(static_cast<double*>(fftw().malloc(sizeof(double) * size)));
-    std::unique_ptr<fftw_complex, FftwFree> out(
-        static_cast<fftw_complex*>(fftw().malloc(sizeof(fftw_complex) * (size / 2 + 1))));
-    fftw_plan plan = fftw().plan_dft_r2c_1d(static_cast<int>(size), in.get(), out.get(), FFTW_ESTIMATE);
+    s.bins.reset(static_cast<fftw_complex*>(fftw().malloc(sizeof(fftw_complex) * (size / 2 + 1))));
+    fftw_plan plan = fftw().plan_dft_r2c_1d(static_cast<int>(size), in.get(), s.bins.get(), FFTW_ESTIMATE);
     double* folded = in.get();
     in_blocks(size, [&](std::size_t first, std::size_t last) { std::fill(folded + first, folded + last, 0.0); });
     for (std::size_t i = 0; i < x.size(); i++) folded[i % size] += x[i];
     fftw().execute(plan);
     fftw().destroy_plan(plan);
+    return s;  // the input freed: only the bins are kept
+}
+
+// The same spectrum as two columns.
+void half_spectrum(const std::vector<double>& x, int points, std::vector<double>& re, std::vector<double>& im)
+{
+    Spectrum s = spectrum_of(x, points);
+    if (!s.bins) {
+        re.swap(s.re);
+        im.swap(s.im);
+        return;
+    }
     size_all({&re, &im}, static_cast<std::size_t>(points));
-    const fftw_complex* bins = out.get();
     in_blocks(static_cast<std::size_t>(points), [&](std::size_t first, std::size_t last) {
         for (std::size_t k = first; k < last; k++) {
-            re[k] = bins[k][0];
-            im[k] = bins[k][1];
+            re[k] = s.real(k);
+            im[k] = s.imaginary(k);
         }
     });
 }
@@ -159,26 +178,47 @@ void unwrap_phase(std::vector<double>& p)
     }
 }
 
-Response frequency_response(const std::vector<double>& taps, int points, bool phase)
+Response frequency_response(const std::vector<double>& taps, int points, bool phase, bool spectrum)
 {
     Response r;
-    half_spectrum(taps, points, r.re, r.im);
-    if (phase)
-        size_all({&r.frequency, &r.magnitude, &r.gain_db, &r.phase}, static_cast<std::size_t>(points));
-    else
-        size_all({&r.frequency, &r.magnitude, &r.gain_db}, static_cast<std::size_t>(points));
-    const double step = 1.0 / (points - 1);
-    // The columns of each point depend on that point alone, each value written once.
-    in_blocks(static_cast<std::size_t>(points), [&](std::size_t first, std::size_t last) {
-        for (std::size_t k = first; k < last; k++) {
-            r.frequency[k] = k == static_cast<std::size_t>(points - 1) ? 1.0 : static_cast<double>(k) * step;
-            r.magnitude[k] = std::hypot(r.re[k], r.im[k]);
-            r.gain_db[k] = 20 * std::log10(r.magnitude[k]);
-            if (phase) r.phase[k] = std::atan2(r.im[k], r.re[k]);
+    {
+        const Spectrum s = spectrum_of(taps, points);
+        std::vector<std::vector<double>*> columns = {&r.frequency, &r.magnitude, &r.gain_db};
+        if (phase) columns.push_back(&r.phase);
+        if (spectrum) {
+            columns.push_back(&r.re);
+            columns.push_back(&r.im);
         }
-    });
+        size_all(columns, static_cast<std::size_t>(points));
+        const double step = 1.0 / (points - 1);
+        // The columns of each point depend on that point alone, each value written once.
+        in_blocks(static_cast<std::size_t>(points), [&](std::size_t first, std::size_t last) {
+            for (std::size_t k = first; k < last; k++) {
+                const double re = s.real(k), im = s.imaginary(k);
+                r.frequency[k] = k == static_cast<std::size_t>(points - 1) ? 1.0 : static_cast<double>(k) * step;
+                r.magnitude[k] = std::hypot(re, im);
+                r.gain_db[k] = 20 * std::log10(r.magnitude[k]);
+                if (phase) r.phase[k] = std::atan2(im, re);
+                if (spectrum) {
+                    r.re[k] = re;
+                    r.im[k] = im;
+                }
+            }
+        });
+    }  // the spectrum freed
     unwrap_phase(r.phase);
     return r;
+}
+
+std::vector<double> magnitudes(const std::vector<double>& taps, int points)
+{
+    std::vector<double> m;
+    const Spectrum s = spectrum_of(taps, points);
+    size_all({&m}, static_cast<std::size_t>(points));
+    in_blocks(static_cast<std::size_t>(points), [&](std::size_t first, std::size_t last) {
+        for (std::size_t k = first; k < last; k++) m[k] = std::hypot(s.real(k), s.imaginary(k));
+    });
+    return m;
 }
 
 std::vector<double> group_delay(const std::vector<double>& taps, int points)

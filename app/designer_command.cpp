@@ -510,7 +510,8 @@ int run_subcommand(int argc, char* argv[])
     file.c_type = c.c_type;
     file.coe_radix = settings.coe_radix;
     file.block_size = settings.block_size;
-    file.json_members = report_json_members(report);
+    const bool json = c.format == formats::Format::json;  // the JSON members are built for JSON only
+    if (json) file.json_members = report_json_members(report);
     std::vector<std::string> summary_lines = file.description;
     int status = 0;
     if (settings.on) {
@@ -520,7 +521,7 @@ int run_subcommand(int argc, char* argv[])
         const std::vector<std::string> fixed = formats::quantisation_description(quantised.q);
         summary_lines.insert(summary_lines.end(), fixed.begin(), fixed.end());
         summary_lines.insert(summary_lines.end(), cost.begin(), cost.end());
-        file.json_members += ",\n" + quantisation_json_members(quantised, report.figures);
+        if (json) file.json_members += ",\n" + quantisation_json_members(quantised, report.figures);
         for (const std::string& line : formats::clipped_messages(quantised.q)) {
             std::cerr << who << ": " << line << "\n";
             status = 1;
@@ -535,16 +536,20 @@ int run_subcommand(int argc, char* argv[])
         std::cout << summary << std::flush;
     }
     if (!c.response.empty()) {
-        const analysis::Response r = analysis::frequency_response(taps, c.points);
-        const double nyquist = c.sample_rate > 0 ? 0.5 * c.sample_rate : 1.0;
-        std::vector<double> f(r.frequency.size());
-        const double step = nyquist / (c.points - 1);  // as numpy.linspace(0, nyquist, points)
-        for (int k = 0; k < c.points; k++) f[k] = k == c.points - 1 ? nyquist : k * step;
-        formats::ResponseColumns columns{&f, &r.magnitude, &r.gain_db, &r.phase};
-        analysis::Response rq;
+        const analysis::Response r = analysis::frequency_response(taps, c.points, true, false);
+        // In Hz with a sample rate, as numpy.linspace(0, nyquist, points); else the response's
+        // own fractions of Nyquist, which are the same numbers.
+        std::vector<double> f;
+        if (c.sample_rate > 0) {
+            const double nyquist = 0.5 * c.sample_rate, step = nyquist / (c.points - 1);
+            f.resize(r.frequency.size());
+            for (int k = 0; k < c.points; k++) f[k] = k == c.points - 1 ? nyquist : k * step;
+        }
+        formats::ResponseColumns columns{c.sample_rate > 0 ? &f : &r.frequency, &r.magnitude, &r.gain_db, &r.phase};
+        std::vector<double> quantised_magnitude;
         if (settings.on) {
-            rq = analysis::frequency_response(quantised.values, c.points, false);
-            columns.quantized_magnitude = &rq.magnitude;
+            quantised_magnitude = analysis::magnitudes(quantised.values, c.points);
+            columns.quantized_magnitude = &quantised_magnitude;
             columns.quantized_gain = quantised.q.gain;
         }
         std::string why;
@@ -555,11 +560,12 @@ int run_subcommand(int argc, char* argv[])
         }
     }
     if (!c.plot.empty() || c.show) {
-        const analysis::Response r = analysis::frequency_response(taps, analysis::analysis_points(static_cast<int>(taps.size())));
+        const analysis::Response r =
+            analysis::frequency_response(taps, analysis::analysis_points(static_cast<int>(taps.size())), true, false);
         platform::Canvas canvas;
         if (settings.on) {
             const analysis::Response rq = analysis::frequency_response(
-                quantised.unscaled, analysis::analysis_points(static_cast<int>(taps.size())), false);
+                quantised.unscaled, analysis::analysis_points(static_cast<int>(taps.size())), false, false);
             picture::draw_response_plot(canvas, r, plot_words(report), &rq, quantised_legend(quantised));
         } else {
             picture::draw_response_plot(canvas, r, plot_words(report));

@@ -67,7 +67,7 @@ bool write_response_csv(const std::string& path, const ResponseColumns& r, std::
     struct WriteFailed {};
     const std::size_t rows = r.frequency->size();
     auto write = [&](std::FILE* file, std::string& why) {
-        constexpr std::size_t rows_per_piece = 8192, ahead = 16;
+        constexpr std::size_t rows_per_piece = 4096, ahead = 16;
         const std::size_t pieces = (rows + rows_per_piece - 1) / rows_per_piece;
         struct Piece {
             std::unique_ptr<char[]> text{new char[rows_per_piece * room_of_row]};
