@@ -88,18 +88,30 @@ struct Spectrum {
 };
 
 // Summed directly: H(k) = sum x[i] e^(-j pi i k / (points - 1)), each angle taken from a table of
-// one turn whose values are computed in the first quadrant and reflected, so that no angle's
+// one turn whose values are computed in the first octant and reflected, so that no angle's
 // error grows with i or k.
 void direct_half_spectrum(const std::vector<double>& x, int points, std::vector<double>& re, std::vector<double>& im)
 {
     const std::size_t half = static_cast<std::size_t>(points - 1), turn = 2 * half;
     std::vector<double> c(turn), s(turn);
     for (std::size_t m = 0; m <= half; m++) {
-        // pi m / half in [0, pi], from an angle of at most pi / 2
+        // pi m / half in [0, pi], from an angle of at most pi / 4: reflected about pi / 2 into
+        // the first quadrant, and there about pi / 4 (cosine and sine trade places), so that
+        // the angles where a value is 0 or 1 give it exactly.
         const bool upper = 2 * m > half;
-        const double a = M_PI * static_cast<double>(upper ? half - m : m) / static_cast<double>(half);
-        c[m] = upper ? -std::cos(a) : std::cos(a);
-        s[m] = std::sin(a);
+        const std::size_t n = upper ? half - m : m;  // pi n / half in [0, pi / 2]
+        double cosine, sine;
+        if (4 * n <= half) {
+            const double a = M_PI * static_cast<double>(n) / static_cast<double>(half);
+            cosine = std::cos(a);
+            sine = std::sin(a);
+        } else {
+            const double a = M_PI * static_cast<double>(half - 2 * n) / (2.0 * static_cast<double>(half));
+            cosine = std::sin(a);
+            sine = std::cos(a);
+        }
+        c[m] = upper ? -cosine : cosine;
+        s[m] = sine;
         if (m > 0 && m < half) {
             c[turn - m] = c[m];
             s[turn - m] = -s[m];
@@ -107,17 +119,25 @@ void direct_half_spectrum(const std::vector<double>& x, int points, std::vector<
     }
     re.assign(points, 0.0);
     im.assign(points, 0.0);
+    // Each sum is compensated (Knuth's two-sum, the rounding error of every addition kept and
+    // added at the end), so that it is as close to exact as the products allow: a DC gain that
+    // is 1 to the last bit comes out as 1, as the transform's tends to.
+    auto two_sum = [](double& sum, double& error, double t) {
+        const double next = sum + t, b = next - sum;
+        error += (sum - (next - b)) + (t - b);
+        sum = next;
+    };
     for (std::size_t k = 0; k < static_cast<std::size_t>(points); k++) {
-        double r = 0, i = 0;
+        double r = 0, r_error = 0, i = 0, i_error = 0;
         std::size_t at = 0;  // i k modulo one turn
         for (double v : x) {
-            r += v * c[at];
-            i -= v * s[at];
+            two_sum(r, r_error, v * c[at]);
+            two_sum(i, i_error, -(v * s[at]));
             at += k;
             if (at >= turn) at -= turn;
         }
-        re[k] = r;
-        im[k] = i;
+        re[k] = r + r_error;
+        im[k] = i + i_error;
     }
 }
 
