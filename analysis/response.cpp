@@ -66,17 +66,14 @@ void in_blocks(std::size_t count, Body body)
 // zeroing are most of the cost of a large response's columns.
 void size_all(const std::vector<std::vector<double>*>& list, std::size_t n)
 {
+    // (short columns on this thread alone: waking the helpers would cost more)
+    constexpr std::size_t shared_from = 65536;
     std::atomic<std::size_t> next{0};
-    platform::run_parts(static_cast<unsigned>(list.size()), [&](unsigned) {
+    platform::run_parts(n < shared_from ? 1u : static_cast<unsigned>(list.size()), [&](unsigned) {
         for (std::size_t i; (i = next++) < list.size();) list[i]->resize(n);
     });
 }
 
-// Below this many taps times points the spectrum is a direct sum: loading FFTW3 and planning its
-// transform cost about 1.3 ms.  Measured on whole `fir design` runs at 4097 points, the direct
-// sum takes 0.57 of the transform's time at 21 taps, 0.90 at 383 and 0.97 at 447, and loses from
-// about 470 (1.9 million); the limit keeps a margin below that.  Above it the transform.
-constexpr double direct_sum_limit = 1.5e6;
 
 // The spectrum of x folded to size 2 (points - 1), bins 0 to points - 1: FFTW3's output, or
 // for small designs a direct sum's.
@@ -127,17 +124,25 @@ void direct_half_spectrum(const std::vector<double>& x, int points, std::vector<
         error += (sum - (next - b)) + (t - b);
         sum = next;
     };
-    for (std::size_t k = 0; k < static_cast<std::size_t>(points); k++) {
-        double r = 0, r_error = 0, i = 0, i_error = 0;
-        std::size_t at = 0;  // i k modulo one turn
+    // Four frequencies at a time: their sums are independent, so the processor overlaps them.
+    constexpr std::size_t lanes = 4;
+    const std::size_t count = static_cast<std::size_t>(points);
+    for (std::size_t first = 0; first < count; first += lanes) {
+        double r[lanes] = {}, r_error[lanes] = {}, i[lanes] = {}, i_error[lanes] = {};
+        std::size_t at[lanes] = {}, k[lanes];  // at: i k modulo one turn
+        for (std::size_t j = 0; j < lanes; j++) k[j] = std::min(first + j, count - 1);
         for (double v : x) {
-            two_sum(r, r_error, v * c[at]);
-            two_sum(i, i_error, -(v * s[at]));
-            at += k;
-            if (at >= turn) at -= turn;
+            for (std::size_t j = 0; j < lanes; j++) {
+                two_sum(r[j], r_error[j], v * c[at[j]]);
+                two_sum(i[j], i_error[j], -(v * s[at[j]]));
+                at[j] += k[j];
+                if (at[j] >= turn) at[j] -= turn;
+            }
         }
-        re[k] = r + r_error;
-        im[k] = i + i_error;
+        for (std::size_t j = 0; j < lanes && first + j < count; j++) {
+            re[first + j] = r[j] + r_error[j];
+            im[first + j] = i[j] + i_error[j];
+        }
     }
 }
 

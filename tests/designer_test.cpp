@@ -227,7 +227,7 @@ TEST(DesignerResponse, FoldedTapsGiveTheDirectSum)
     }
 }
 
-// Small designs are summed directly and large ones transformed (the limit is 1.5 million taps
+// Small designs are summed directly and large ones transformed (above direct_sum_limit taps
 // times points): a response at 2 P - 1 points holds every point of the one at P, so each pair
 // below puts the same frequencies on both sides of the limit, taps longer than the transform
 // (folded) among them.  They agree within rounding of the sum of |h|.
@@ -236,7 +236,9 @@ TEST(DesignerResponse, TheDirectSumAndTheTransformAgreeAcrossTheLimit)
     struct Pair {
         int taps, points;  // taps x points below the limit; taps x (2 points - 1) above it
     };
-    for (const Pair c : {Pair{400, 2049}, Pair{5000, 257}, Pair{1400, 1025}}) {
+    for (const Pair c : {Pair{300, 2049}, Pair{2500, 257}, Pair{600, 1025}}) {
+        ASSERT_LE(static_cast<double>(c.taps) * c.points, direct_sum_limit) << c.taps << " taps";
+        ASSERT_GT(static_cast<double>(c.taps) * (2 * c.points - 1), direct_sum_limit) << c.taps << " taps";
         std::vector<double> taps(static_cast<std::size_t>(c.taps));
         double size = 0;
         for (std::size_t i = 0; i < taps.size(); i++) {

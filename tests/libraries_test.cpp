@@ -127,15 +127,15 @@ INSTANTIATE_TEST_SUITE_P(Displays, LibrariesLoaded,
                          [](const auto& info) { return std::string(info.param.name); });
 
 // fir design loads FFTW3 only for a design whose transform costs less than a direct sum (taps
-// times points above 1.5 million; the figures take 4097 points up to 2048 taps), and no
-// display's library or libpng at all.
+// times points above analysis::direct_sum_limit, 0.7 million; the figures take 4097 points up to
+// 2048 taps), and no display's library or libpng at all.
 TEST(DesignerLibraries, FftwOnlyForADesignLargeEnoughForItsTransform)
 {
     struct Case {
         const char* taps;
         bool fftw;
     };
-    for (const Case c : {Case{"--taps=21", false}, Case{"--taps=365", false}, Case{"--taps=1001", true}}) {
+    for (const Case c : {Case{"--taps=21", false}, Case{"--taps=101", false}, Case{"--taps=1001", true}}) {
         TempDir dir;
         PipeResult r = run_piped({kFir, "design", "lowpass", c.taps, "--cutoff=0.3"}, "", kHangMs, traced(dir, {}));
         ASSERT_EQ(r.status, 0) << c.taps << ": " << r.err;
