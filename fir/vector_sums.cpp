@@ -16,6 +16,7 @@
 // The lanes are frequencies: lane j carries the running sum of z[j], term by term, as the
 // scalar loop does.  Which width runs is chosen once from the CPU (AVX-512, AVX2) and what
 // libmvec offers; elsewhere, or when libmvec cannot be loaded, the scalar sums run.
+#include <cpuid.h>
 #include <immintrin.h>
 
 #include <algorithm>
@@ -141,21 +142,43 @@ struct Widths {
     bool four = false, eight = false;
 };
 
+// What the processor and the system offer, asked with CPUID and XGETBV at the first plot (not
+// through __builtin_cpu_supports, whose table libgcc fills by a constructor at every start:
+// CPUID is slow under a hypervisor, and the program's start would pay it).
+struct Cpu {
+    bool avx2 = false, avx512f = false;
+};
+
+Cpu cpu()
+{
+    Cpu found;
+    unsigned a, b, c, d;
+    if (!__get_cpuid(1, &a, &b, &c, &d) || !(c & bit_OSXSAVE) || !(c & bit_AVX)) return found;
+    unsigned xcr0, high;
+    __asm__("xgetbv" : "=a"(xcr0), "=d"(high) : "c"(0));
+    const bool ymm = (xcr0 & 0x6) == 0x6;     // the system saves SSE and AVX state
+    const bool zmm = (xcr0 & 0xE6) == 0xE6;   // and AVX-512's (opmasks, upper registers)
+    if (!__get_cpuid_count(7, 0, &a, &b, &c, &d)) return found;
+    found.avx2 = ymm && (b & bit_AVX2);
+    found.avx512f = zmm && (b & bit_AVX512F);
+    return found;
+}
+
 Widths available()
 {
     static const Widths found = [] {
         Widths w;
-        __builtin_cpu_init();
-        const bool avx2 = __builtin_cpu_supports("avx2"), avx512 = __builtin_cpu_supports("avx512f");
-        if (!avx2 && !avx512) return w;
+        const Cpu has = cpu();
+        if (!has.avx2) return w;  // (the eight-lane kernel uses AVX2 too)
         std::string why;
         Cos4 c4 = nullptr;
         Cos8 c8 = nullptr;
-        if (avx2 && platform::load_library("libmvec.so.1", {platform::library_function("_ZGVdN4v_cos", c4)}, why)) {
+        if (platform::load_library("libmvec.so.1", {platform::library_function("_ZGVdN4v_cos", c4)}, why)) {
             cos4 = c4;
             w.four = true;
         }
-        if (avx512 && platform::load_library("libmvec.so.1", {platform::library_function("_ZGVeN8v_cos", c8)}, why)) {
+        if (has.avx512f &&
+            platform::load_library("libmvec.so.1", {platform::library_function("_ZGVeN8v_cos", c8)}, why)) {
             cos8 = c8;
             w.eight = true;
         }
