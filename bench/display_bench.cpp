@@ -26,11 +26,15 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/ptrace.h>
+#include <sys/syscall.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -413,6 +417,7 @@ public:
             waitpid(pid_, nullptr, 0);
         }
         if (master_ >= 0) close(master_);
+        if (slave_ >= 0) close(slave_);
     }
     bool ok() const { return pid_ > 0; }
     void send(const std::string& s)
@@ -453,25 +458,58 @@ public:
         }
         return false;
     }
-    // Sends the key that starts the design, then times the plot up to its key wait (the
-    // terminal back in raw mode after having left it).  -1 on a failure, `why` saying which of
-    // the two changes did not come.
+    // Sends the key that starts the design, then times the plot up to its key wait: the
+    // program's main thread woken since the key was sent (its count of voluntary switches has
+    // grown), the key taken from the terminal (nothing left for the program to read), the
+    // terminal in raw mode, and the main thread blocked in its one wait (ppoll) with all its
+    // output read (a ppoll for room to write a picture is not the key wait).  Each is a state
+    // that holds until the next key, so a plot of a millisecond is not missed between two looks,
+    // as it could be when the plot was seen only as the terminal leaving raw mode and coming
+    // back.  -1 on a failure, `why` saying which did not come.
     double time_plot(std::string& why)
     {
+        const long before = switches();
         auto start = Clock::now();
         send("k");
-        bool left_raw = false;
+        bool woke = false, taken = false, was_raw = false;
         while (seconds_since(start) < 10) {
-            drain(1);  // at most a millisecond late, and no core taken from the program
-            bool r = raw();
-            if (!r) left_raw = true;
-            if (left_raw && r) return seconds_since(start);
+            drain(0);
+            woke = woke || switches() > before;
+            taken = woke && unread() == 0;
+            was_raw = taken && raw();
+            if (was_raw && waiting() && !drain(0)) return seconds_since(start);
+            timespec pause{0, 100000};  // 0.1 ms: no core taken from the program
+            nanosleep(&pause, nullptr);
         }
-        why = left_raw ? "the plot did not come to its key wait within 10 s (the terminal left raw mode at the "
-                         "design's key and did not go back to it)"
-                       : "the terminal did not leave raw mode within 10 s of the design's key (the plot's start "
-                         "was not seen: the program did not take the key, or its plot was over between two looks)";
+        why = !woke      ? "the program did not wake for the design's key within 10 s"
+              : !taken   ? "the program did not take the design's key within 10 s"
+              : !was_raw ? "the plot did not come to its key wait within 10 s (the terminal not in raw mode)"
+                         : "the plot did not come to its key wait within 10 s (raw mode, but the program not "
+                           "blocked in its wait)";
         return -1;
+    }
+    // How many times the program's main thread has given up the processor to wait.
+    long switches() const
+    {
+        std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0) return std::atol(line.c_str() + 24);
+        return -1;
+    }
+    // Bytes typed that the program has not read yet (the terminal's input queue).
+    int unread()
+    {
+        if (slave_ < 0) slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
+        int n = -1;
+        if (slave_ < 0 || ioctl(slave_, FIONREAD, &n) != 0) return -1;
+        return n;
+    }
+    // The program's main thread is in ppoll, its one wait (the system call's number, from proc).
+    bool waiting() const
+    {
+        std::ifstream call("/proc/" + std::to_string(pid_) + "/syscall");
+        long number = -1;
+        return static_cast<bool>(call >> number) && number == SYS_ppoll;
     }
     // Ends the run at the menu (after `from`) with the end of the input: no farewell pause.
     // False with `why` saying which step did not come.
@@ -501,6 +539,7 @@ public:
 
 private:
     int master_ = -1;
+    int slave_ = -1;  // opened by unread
     pid_t pid_ = -1;
     std::string out_;
     std::string answers_;
