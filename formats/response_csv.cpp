@@ -64,7 +64,9 @@ bool write_response_csv(const std::string& path, const ResponseColumns& r, std::
     // The rows are formatted in pieces on the helper threads and written in order as each is
     // ready, so that writing goes on while later pieces are formatted; at most `ahead` pieces
     // are held at once, each in a buffer of its own that is reused.
-    struct WriteFailed {};
+    struct WriteFailed {
+        int error;  // errno of the failed write
+    };
     const std::size_t rows = r.frequency->size();
     auto write = [&](std::FILE* file, std::string& why) {
         constexpr std::size_t rows_per_piece = 4096, ahead = 16;
@@ -75,7 +77,7 @@ bool write_response_csv(const std::string& path, const ResponseColumns& r, std::
         };
         std::vector<Piece> slots(std::min(ahead, std::max<std::size_t>(pieces, 1)));
         auto put = [&](const char* text, std::size_t size) {
-            if (std::fwrite(text, 1, size, file) != size) throw WriteFailed{};
+            if (std::fwrite(text, 1, size, file) != size) throw WriteFailed{errno ? errno : EIO};
         };
         try {
             put(header_of(r), std::strlen(header_of(r)));
@@ -88,8 +90,8 @@ bool write_response_csv(const std::string& path, const ResponseColumns& r, std::
                     p.size = static_cast<std::size_t>(end - p.text.get());
                 },
                 [&](std::size_t i) { put(slots[i % slots.size()].text.get(), slots[i % slots.size()].size); });
-        } catch (const WriteFailed&) {
-            why = std::strerror(errno ? errno : EIO);
+        } catch (const WriteFailed& failed) {
+            why = std::strerror(failed.error);
             return false;
         }
         return true;

@@ -11,16 +11,19 @@
 #include <vector>
 
 #include "formats/coefficient_formats.h"
+#include "formats/response_csv.h"
 #include "analysis/figures.h"
 #include "analysis/response.h"
 #include "methods/window_design.h"
 #include "methods/windows.h"
+#include "support/temp_dir.h"
 
 namespace {
 
 using namespace methods;
 using namespace analysis;
 using namespace formats;
+using fir_test::TempDir;
 
 // One block of a vector file: its head line's words, then its value lines.
 struct Block {
@@ -251,6 +254,34 @@ TEST(DesignerResponse, TheDirectSumAndTheTransformAgreeAcrossTheLimit)
             ASSERT_NEAR(small.re[k], large.re[2 * k], 1e-14 * size) << what;
             ASSERT_NEAR(small.im[k], large.im[2 * k], 1e-14 * size) << what;
             ASSERT_EQ(small.frequency[k], large.frequency[2 * k]) << what;
+        }
+    }
+}
+
+// The response file written in pieces on the helper threads is the whole text made at once,
+// byte for byte, with and without the quantised columns, for a response of many pieces and one of
+// a single short piece.
+TEST(DesignerResponse, TheFileWrittenInPiecesIsTheWholeText)
+{
+    TempDir dir;
+    for (const int points : {100001, 3}) {
+        std::vector<double> taps(301);
+        for (std::size_t i = 0; i < taps.size(); i++) taps[i] = std::sin(0.3 * i + 0.1) / (1.0 + i);
+        const Response r = frequency_response(taps, points);
+        std::vector<double> quantised = r.magnitude;
+        for (double& m : quantised) m *= 1.0009765625;
+        for (const bool with_quantised : {false, true}) {
+            ResponseColumns columns{&r.frequency, &r.magnitude, &r.gain_db, &r.phase};
+            if (with_quantised) {
+                columns.quantized_magnitude = &quantised;
+                columns.quantized_gain = 1.5;
+            }
+            std::string why;
+            ASSERT_TRUE(write_response_csv(dir.file("r.csv"), columns, why)) << why;
+            const std::string what = std::to_string(points) + " points" + (with_quantised ? ", quantised" : "");
+            const std::string whole = response_csv(columns);
+            ASSERT_EQ(dir.read("r.csv"), whole) << what;
+            EXPECT_EQ(std::count(whole.begin(), whole.end(), '\n'), points + 1) << what;
         }
     }
 }
