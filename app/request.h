@@ -1,0 +1,71 @@
+// request: what a command line asks for, checked once across its options, in the words of the
+// layers that do it.  A refusal is a kind and the option it is about (each check knows its
+// option; the design's own check says which parameter is at fault, and that picks the option),
+// put into words in one place (message_of).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/command_line.h"
+#include "formats/coefficient_formats.h"
+#include "formats/fixed_point.h"
+#include "methods/window_design.h"
+#include "platform/displays/display_choice.h"
+
+namespace app {
+
+// Why a command line cannot run: what kind of refusal, the option it is about (as the messages
+// name it: "--taps", "--format=readmemh", "the type"), and what completes the sentence.
+struct RequestError {
+    enum class Kind {
+        none,
+        missing,            // "--taps is missing: the number of taps, 1 to 65535"
+        takes,              // "--cutoff takes fractions of Nyquist ..."
+        design,             // the design's own check, its fault's option: "--taps: a highpass ..."
+        needs_quantize,     // "--rounding needs --quantize=B"
+        integers_only,      // "--format=readmemh holds integers: it needs --quantize=B"
+        fraction_bits,      // "--fraction-bits must be less than the --quantize word length (16) ..."
+    };
+    Kind kind = Kind::none;
+    std::string option;
+    std::string detail;
+};
+
+// The one line a refusal is said in.
+std::string message_of(const RequestError& error);
+
+// The checks of the fixed point across its options, for a run that writes `format`, named by
+// the option `format_option` ("--format", "--coefficient-format"); kind none when they pass.
+RequestError quantisation_problem(const CommandLine& line, formats::Format format, const char* format_option);
+
+// The classic's run: its display, its files and their fixed point.
+struct ClassicRequest {
+    platform::DisplayKind display = platform::DisplayKind::automatic;
+    std::string save_plots, save_coefficients, save_response;
+    formats::Format coefficient_format = formats::Format::text;
+    std::string coefficient_name;
+    formats::Quantisation quantisation;
+};
+bool classic_request(const CommandLine& line, ClassicRequest& request, RequestError& error);
+
+// fir design and fir analyse.
+struct SubcommandRequest {
+    bool design = true;                // fir design; false: fir analyse
+    methods::DesignRequest filter;     // design: what to design, the cutoffs as fractions of Nyquist
+    std::vector<double> cutoffs_given; // design: as typed (Hz with a sample rate)
+    std::string input = "-";           // analyse: the file read, "-" standard input
+    double sample_rate = 0;            // Hz; 0: none given
+    formats::Format format = formats::Format::text;  // --format, else the output's extension, else text
+    std::string output;                // "" or "-": standard output
+    std::string name;                  // the C name: --name, else made from the output's name
+    formats::CType c_type = formats::CType::float_type;
+    formats::Quantisation quantisation;
+    std::string response, plot;        // "": not written
+    int points = 4097;
+    bool show = false;
+    platform::DisplayKind display = platform::DisplayKind::automatic;
+};
+bool subcommand_request(const CommandLine& line, SubcommandRequest& request, RequestError& error);
+
+}  // namespace app
