@@ -15,9 +15,12 @@
 //
 // The lanes are frequencies: lane j carries the running sum of z[j], term by term, as the
 // scalar loop does.  Which width runs is chosen once from the CPU (AVX-512, AVX2) and what
-// libmvec offers; elsewhere, or when libmvec cannot be loaded, the scalar sums run.
+// libmvec offers; elsewhere (libmvec is x86-64's alone), or when it cannot be loaded, the scalar
+// sums run.
+#if defined(__x86_64__)
 #include <cpuid.h>
 #include <immintrin.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -30,6 +33,8 @@
 #include "platform/system/shared_library.h"
 
 namespace {
+
+#if defined(__x86_64__)
 
 // libmvec's cosines: four doubles in an AVX2 register, eight in an AVX-512 one (the vector
 // function ABI's names for cos).
@@ -132,6 +137,8 @@ __attribute__((target("avx512f,avx2"))) void sums8(const float* z, std::size_t c
     }
 }
 
+#endif  // __x86_64__
+
 void sums1(const float* z, std::size_t count, short last, short k, const float* x, bool odd, float* a)
 {
     for (std::size_t j = 0; j < count; j++) a[j] = odd ? oddsum(z[j], last, k, x) : evensum(z[j], last, k, x);
@@ -142,6 +149,7 @@ struct Widths {
     bool four = false, eight = false;
 };
 
+#if defined(__x86_64__)
 // What the processor and the system offer, asked with CPUID and XGETBV at the first plot (not
 // through __builtin_cpu_supports, whose table libgcc fills by a constructor at every start:
 // CPUID is slow under a hypervisor, and the program's start would pay it).
@@ -164,10 +172,13 @@ Cpu cpu()
     return found;
 }
 
+#endif  // __x86_64__
+
 Widths available()
 {
     static const Widths found = [] {
         Widths w;
+#if defined(__x86_64__)
         const Cpu has = cpu();
         if (!has.avx2) return w;  // (the eight-lane kernel uses AVX2 too)
         std::string why;
@@ -182,6 +193,7 @@ Widths available()
             cos8 = c8;
             w.eight = true;
         }
+#endif
         return w;
     }();
     return found;
@@ -201,10 +213,12 @@ int lanes_now()
 void sums(const float* z, std::size_t count, short last, short k, const float* x, bool odd, float* a)
 {
     switch (lanes_now()) {
+#if defined(__x86_64__)
     case 8:
         return sums8(z, count, last, k, x, odd, a);
     case 4:
         return sums4(z, count, last, k, x, odd, a);
+#endif
     default:
         return sums1(z, count, last, k, x, odd, a);
     }
