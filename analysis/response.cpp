@@ -12,6 +12,7 @@
 #include <cmath>
 #include <complex>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 
@@ -26,7 +27,7 @@ struct Fftw {
     decltype(&fftw_malloc) malloc = nullptr;
     decltype(&fftw_free) free = nullptr;
     decltype(&fftw_plan_dft_r2c_1d) plan_dft_r2c_1d = nullptr;
-    decltype(&fftw_execute) execute = nullptr;
+    decltype(&fftw_execute_dft_r2c) execute_dft_r2c = nullptr;
     decltype(&fftw_destroy_plan) destroy_plan = nullptr;
 };
 
@@ -39,7 +40,7 @@ const Fftw& fftw()
         "libfftw3.so.3",
         {platform::library_function("fftw_malloc", found.malloc), platform::library_function("fftw_free", found.free),
          platform::library_function("fftw_plan_dft_r2c_1d", found.plan_dft_r2c_1d),
-         platform::library_function("fftw_execute", found.execute),
+         platform::library_function("fftw_execute_dft_r2c", found.execute_dft_r2c),
          platform::library_function("fftw_destroy_plan", found.destroy_plan)},
         failure);
     if (!loaded) throw std::runtime_error(failure);
@@ -146,6 +147,45 @@ void direct_half_spectrum(const std::vector<double>& x, int points, std::vector<
     }
 }
 
+// The plan of the transform of `size` points.  While a KeepTransforms lives it is kept for the
+// next transform of the same size (a response and its quantised response are two transforms of
+// one size in a row, and a plan's making, its twiddle factors, costs about as much as its
+// transform); else it goes at once, with the megabytes a large plan holds.  An estimated plan is
+// the same plan however often it is made, so the numbers are those of a plan made anew; it runs
+// on any arrays that fftw_malloc gave (they have the same alignment).
+struct KeptPlan {
+    std::mutex mutex;
+    int keepers = 0;
+    std::size_t size = 0;
+    fftw_plan plan = nullptr;
+
+    void release()
+    {
+        if (plan) fftw().destroy_plan(plan);
+        plan = nullptr;
+        size = 0;
+    }
+};
+KeptPlan& kept_plan()
+{
+    static KeptPlan* kept = new KeptPlan;  // never destroyed: a plan may outlive main's statics
+    return *kept;
+}
+
+// Transforms `in` into `out` (size points; arrays from fftw_malloc).
+void transform(std::size_t size, double* in, fftw_complex* out)
+{
+    KeptPlan& k = kept_plan();
+    std::lock_guard<std::mutex> lock(k.mutex);
+    if (!k.plan || k.size != size) {
+        k.release();
+        k.plan = fftw().plan_dft_r2c_1d(static_cast<int>(size), in, out, FFTW_ESTIMATE);
+        k.size = size;
+    }
+    fftw().execute_dft_r2c(k.plan, in, out);
+    if (k.keepers == 0) k.release();
+}
+
 Spectrum spectrum_of(const std::vector<double>& x, int points)
 {
     Spectrum s;
@@ -156,12 +196,10 @@ Spectrum spectrum_of(const std::vector<double>& x, int points)
     const std::size_t size = 2 * static_cast<std::size_t>(points - 1);
     std::unique_ptr<double, FftwFree> in(static_cast<double*>(fftw().malloc(sizeof(double) * size)));
     s.bins.reset(static_cast<fftw_complex*>(fftw().malloc(sizeof(fftw_complex) * (size / 2 + 1))));
-    fftw_plan plan = fftw().plan_dft_r2c_1d(static_cast<int>(size), in.get(), s.bins.get(), FFTW_ESTIMATE);
     double* folded = in.get();
     in_blocks(size, [&](std::size_t first, std::size_t last) { std::fill(folded + first, folded + last, 0.0); });
     for (std::size_t i = 0; i < x.size(); i++) folded[i % size] += x[i];
-    fftw().execute(plan);
-    fftw().destroy_plan(plan);
+    transform(size, in.get(), s.bins.get());
     return s;  // the input freed: only the bins are kept
 }
 
@@ -233,6 +271,20 @@ Response frequency_response(const std::vector<double>& taps, int points, bool ph
     }  // the spectrum freed
     unwrap_phase(r.phase);
     return r;
+}
+
+KeepTransforms::KeepTransforms()
+{
+    KeptPlan& k = kept_plan();
+    std::lock_guard<std::mutex> lock(k.mutex);
+    k.keepers++;
+}
+
+KeepTransforms::~KeepTransforms()
+{
+    KeptPlan& k = kept_plan();
+    std::lock_guard<std::mutex> lock(k.mutex);
+    if (--k.keepers == 0) k.release();
 }
 
 std::vector<double> magnitudes(const std::vector<double>& taps, int points)

@@ -37,6 +37,17 @@ Response frequency_response(const std::vector<double>& taps, int points, bool ph
 // beside a first.
 std::vector<double> magnitudes(const std::vector<double>& taps, int points);
 
+// While one of these lives, the plan of each transform is kept for the next transform of the
+// same size (a response and then its quantised response: the plan's making costs about as much
+// as a transform); without one, each plan and its memory go as soon as it has run.
+class KeepTransforms {
+public:
+    KeepTransforms();
+    ~KeepTransforms();
+    KeepTransforms(const KeepTransforms&) = delete;
+    KeepTransforms& operator=(const KeepTransforms&) = delete;
+};
+
 // Phase unwrapping as numpy.unwrap(p) with its default discontinuity pi: every step between
 // neighbours is brought into [-pi, pi) by whole turns, a step of exactly -pi that was positive
 // becomes +pi, and steps already smaller than pi in size are left alone.

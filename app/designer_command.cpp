@@ -16,6 +16,8 @@
 #include <cstring>
 #include <iostream>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "analysis/figures.h"
@@ -166,6 +168,8 @@ bool write_coefficients(const SubcommandRequest& r, const Computed& c, const Run
 // The response file at --points frequencies from 0 to Nyquist (Hz with a sample rate).
 bool write_response(const SubcommandRequest& r, const Computed& c)
 {
+    std::optional<analysis::KeepTransforms> keep;  // one plan for both transforms of the quantised response
+    if (c.quantised) keep.emplace();
     const analysis::Response response = analysis::frequency_response(c.taps, r.points, true, false);
     // In Hz with a sample rate, as numpy.linspace(0, nyquist, points); else the response's own
     // fractions of Nyquist, which are the same numbers.
@@ -183,6 +187,7 @@ bool write_response(const SubcommandRequest& r, const Computed& c)
         columns.quantized_magnitude = &quantised;
         columns.quantized_gain = c.integers.q.gain;
     }
+    keep.reset();  // the plan's memory back before the writing
     std::string why;
     if (formats::write_response_csv(r.response, columns, why)) return true;
     std::cerr << "fir: cannot write " << shown_path(r.response) << ": " << why << "\n";

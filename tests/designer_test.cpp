@@ -286,6 +286,28 @@ TEST(DesignerResponse, TheFileWrittenInPiecesIsTheWholeText)
     }
 }
 
+// A plan kept for the next transform of its size (KeepTransforms) gives the very bits of a plan
+// made for each, also when a transform of another size comes between.
+TEST(DesignerResponse, AKeptPlanGivesTheSameBits)
+{
+    std::vector<double> taps(3001);
+    for (std::size_t i = 0; i < taps.size(); i++) taps[i] = std::cos(0.11 * i) / (2.0 + i);
+    std::vector<double> other = taps;
+    for (double& v : other) v = -0.5 * v;
+    const int sizes[] = {4097, 4097, 1025, 4097};  // above the direct sum's limit
+    std::vector<Response> alone, kept;
+    for (int points : sizes) alone.push_back(frequency_response(alone.size() % 2 ? other : taps, points));
+    {
+        KeepTransforms keep;
+        for (int points : sizes) kept.push_back(frequency_response(kept.size() % 2 ? other : taps, points));
+    }
+    for (std::size_t i = 0; i < alone.size(); i++) {
+        ASSERT_GT(static_cast<double>(taps.size()) * sizes[i], direct_sum_limit);
+        EXPECT_EQ(alone[i].re, kept[i].re) << "transform " << i;
+        EXPECT_EQ(alone[i].im, kept[i].im) << "transform " << i;
+    }
+}
+
 TEST(DesignerResponse, UnwrapsAsNumpy)
 {
     // numpy.unwrap([0, 3, 6.5, -3, 3.2, 0.1]) and a step of exactly pi either way
