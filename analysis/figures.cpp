@@ -92,7 +92,7 @@ Figures figures_of(const std::vector<double>& taps, const std::vector<Band>& giv
     if (f.symmetric) f.antisymmetric = false;
 
     const Grid g{analysis_points(n)};
-    const Response r = frequency_response(taps, g.points, false);
+    const Response r = frequency_response(taps, g.points, false, false);
     const std::vector<double>& gain = r.gain_db;
     f.dc_gain_db = gain.front();
     f.nyquist_gain_db = gain.back();

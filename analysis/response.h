@@ -2,11 +2,19 @@
 // evenly spaced from 0 to Nyquist inclusive, as scipy.signal.freqz(taps, worN=frequencies)
 // gives it.  Computed by one real FFT (FFTW3) of size 2 (points - 1): the taps are folded
 // modulo that size when they are longer, which leaves H at those points exactly as it was.
+// Small designs (taps times points up to direct_sum_limit) are summed directly instead, with the
+// same values within a few rounding units of the sum of |h|, and FFTW3 is not loaded.
 #pragma once
 
 #include <vector>
 
 namespace analysis {
+
+// Below this many taps times points the response is a direct sum: loading FFTW3 and planning its
+// transform cost about 1.3 ms.  Measured on whole `fir design` runs at 4097 points (task clock,
+// 20 runs each), the direct sum costs 1.4 ms at 21 taps, 2.1 ms at 127 and 2.7 ms at 191, against
+// 2.6 ms for the transform: the limit is about 170 taps at 4097 points.
+constexpr double direct_sum_limit = 0.7e6;
 
 // Points the response may have.
 constexpr int min_points = 2;
@@ -22,7 +30,23 @@ struct Response {
 
 // The response at `points` frequencies (min_points to max_points).  Empty taps give H = 0.
 // Without `phase`, the phase is left empty (what the figures need costs a third less).
-Response frequency_response(const std::vector<double>& taps, int points, bool phase = true);
+// Without `spectrum`, re and im are left empty too (a large response's memory is its columns).
+Response frequency_response(const std::vector<double>& taps, int points, bool phase = true, bool spectrum = true);
+
+// The magnitude column alone (the same values as frequency_response's), for a second response
+// beside a first.
+std::vector<double> magnitudes(const std::vector<double>& taps, int points);
+
+// While one of these lives, the plan of each transform is kept for the next transform of the
+// same size (a response and then its quantised response: the plan's making costs about as much
+// as a transform); without one, each plan and its memory go as soon as it has run.
+class KeepTransforms {
+public:
+    KeepTransforms();
+    ~KeepTransforms();
+    KeepTransforms(const KeepTransforms&) = delete;
+    KeepTransforms& operator=(const KeepTransforms&) = delete;
+};
 
 // Phase unwrapping as numpy.unwrap(p) with its default discontinuity pi: every step between
 // neighbours is brought into [-pi, pi) by whole turns, a step of exactly -pi that was positive

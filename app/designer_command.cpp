@@ -18,6 +18,8 @@
 #include <cstring>
 #include <iostream>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "analysis/figures.h"
@@ -243,18 +245,26 @@ bool write_summary(const SubcommandRequest& r, const Computed& c, const RunRepor
 // The response file at --points frequencies from 0 to Nyquist (Hz with a sample rate).
 bool write_response(const SubcommandRequest& r, const Computed& c, RunOutputs& o)
 {
-    const analysis::Response response = analysis::frequency_response(c.taps, r.points);
-    const double nyquist = r.sample_rate > 0 ? 0.5 * r.sample_rate : 1.0;
-    std::vector<double> f(response.frequency.size());
-    const double step = nyquist / (r.points - 1);  // as numpy.linspace(0, nyquist, points)
-    for (int k = 0; k < r.points; k++) f[k] = k == r.points - 1 ? nyquist : k * step;
-    formats::ResponseColumns columns{&f, &response.magnitude, &response.gain_db, &response.phase};
-    analysis::Response quantised;
+    std::optional<analysis::KeepTransforms> keep;  // one plan for both transforms of the quantised response
+    if (c.quantised) keep.emplace();
+    const analysis::Response response = analysis::frequency_response(c.taps, r.points, true, false);
+    // In Hz with a sample rate, as numpy.linspace(0, nyquist, points); else the response's own
+    // fractions of Nyquist, which are the same numbers.
+    std::vector<double> f;
+    if (r.sample_rate > 0) {
+        const double nyquist = 0.5 * r.sample_rate, step = nyquist / (r.points - 1);
+        f.resize(response.frequency.size());
+        for (int k = 0; k < r.points; k++) f[k] = k == r.points - 1 ? nyquist : k * step;
+    }
+    formats::ResponseColumns columns{r.sample_rate > 0 ? &f : &response.frequency, &response.magnitude,
+                                     &response.gain_db, &response.phase};
+    std::vector<double> quantised;  // the magnitude alone: a large response's memory is its columns
     if (c.quantised) {
-        quantised = analysis::frequency_response(c.integers.values, r.points, false);
-        columns.quantized_magnitude = &quantised.magnitude;
+        quantised = analysis::magnitudes(c.integers.values, r.points);
+        columns.quantized_magnitude = &quantised;
         columns.quantized_gain = c.integers.q.gain;
     }
+    keep.reset();  // the plan's memory back before the writing
     std::string why;
     auto write = [&](std::FILE* file, std::string& reason) { return formats::write_response_csv(file, columns, reason); };
     if (o.files.write(o.response, write, why)) return true;
@@ -266,12 +276,12 @@ bool write_response(const SubcommandRequest& r, const Computed& c, RunOutputs& o
 void draw_plot(const Computed& c, const RunReport& report, platform::Canvas& canvas)
 {
     const int points = analysis::analysis_points(static_cast<int>(c.taps.size()));
-    const analysis::Response response = analysis::frequency_response(c.taps, points);
+    const analysis::Response response = analysis::frequency_response(c.taps, points, true, false);
     if (!c.quantised) {
         picture::draw_response_plot(canvas, response, plot_words(report));
         return;
     }
-    const analysis::Response quantised = analysis::frequency_response(c.integers.unscaled, points, false);
+    const analysis::Response quantised = analysis::frequency_response(c.integers.unscaled, points, false, false);
     picture::draw_response_plot(canvas, response, plot_words(report), &quantised, quantised_legend(report));
 }
 
@@ -381,9 +391,10 @@ int run_subcommand(int argc, char* argv[])
             status = 1;
         }
     }
-    // The files replaced together, once every one is written; then the figures.
+    // The files replaced together, once every one is written; then the figures, which speak
+    // of files in place (a set that failed has said why, and left every file as it was).
     if (!commit_outputs(o)) status = 1;
-    if (!write_summary(r, c, report)) status = 1;
+    else if (!write_summary(r, c, report)) status = 1;
     if (show_here) {
         const std::string title = "fir: " + report_title(report);
         if (int shown = run_session(session, [&] { show_picture(outputs, canvas, title); })) status = shown;

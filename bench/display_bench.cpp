@@ -26,11 +26,15 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/ptrace.h>
+#include <sys/syscall.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -227,12 +231,24 @@ private:
 
 // ---- start-up ----
 
-// Seconds from the start to the end of one run on an empty standard input; -1 when it fails.
-double run_to_menu(const Vars& vars)
+// How a child that was waited for ended, when it did not end with status 0.
+std::string ending_of(int status)
+{
+    if (WIFEXITED(status)) return "ended with status " + std::to_string(WEXITSTATUS(status));
+    if (WIFSIGNALED(status)) return "was killed by signal " + std::to_string(WTERMSIG(status));
+    return "did not end";
+}
+
+// Seconds from the start to the end of one run on an empty standard input; -1 when it fails,
+// with `why`.
+double run_to_menu(const Vars& vars, std::string& why)
 {
     auto start = Clock::now();
     pid_t pid = fork();
-    if (pid < 0) return -1;
+    if (pid < 0) {
+        why = "build/fir could not be started (fork)";
+        return -1;
+    }
     if (pid == 0) {
         int null = open("/dev/null", O_RDWR);
         dup2(null, 0);
@@ -240,18 +256,23 @@ double run_to_menu(const Vars& vars)
         exec_fir(vars, {});
     }
     int status = 0;
-    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+    if (waitpid(pid, &status, 0) != pid) {
+        why = "build/fir could not be waited for";
+        return -1;
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        why = "build/fir on an empty input " + ending_of(status);
+        return -1;
+    }
     return seconds_since(start);
 }
 
 void measure_start(benchmark::State& state, const Vars& vars)
 {
     for (auto _ : state) {
-        double s = run_to_menu(vars);
-        if (s < 0) {
-            state.SkipWithError("build/fir did not run to a clean end");
-            return;
-        }
+        std::string why;
+        double s = run_to_menu(vars, why);
+        if (s < 0) return state.SkipWithError(why.c_str());
         state.SetIterationTime(s);
     }
 }
@@ -277,13 +298,19 @@ void startup_server_never_answers(benchmark::State& state)
 // ---- one plot in a window: memory and threads ----
 
 // Runs one plot in a window under ptrace: the peak resident set (VmHWM, read when the program
-// exits) and the most threads alive at once.  False when the run fails.
-bool window_plot_weight(long& peak_kib, int& most_threads, int& threads_started)
+// exits) and the most threads alive at once.  False when the run fails, with `why`.
+bool window_plot_weight(long& peak_kib, int& most_threads, int& threads_started, std::string& why)
 {
     int in[2];
-    if (pipe(in) != 0) return false;
+    if (pipe(in) != 0) {
+        why = "no pipe for the program's input";
+        return false;
+    }
     pid_t pid = fork();
-    if (pid < 0) return false;
+    if (pid < 0) {
+        why = "build/fir could not be started (fork)";
+        return false;
+    }
     if (pid == 0) {
         dup2(in[0], 0);
         close(in[0]);
@@ -296,7 +323,10 @@ bool window_plot_weight(long& peak_kib, int& most_threads, int& threads_started)
     }
     close(in[0]);
     int status = 0;
-    if (waitpid(pid, &status, 0) != pid || !WIFSTOPPED(status)) return false;  // at the exec
+    if (waitpid(pid, &status, 0) != pid || !WIFSTOPPED(status)) {  // at the exec
+        why = "build/fir did not stop at its start under ptrace";
+        return false;
+    }
     ptrace(PTRACE_SETOPTIONS, pid, nullptr, reinterpret_cast<void*>(PTRACE_O_TRACECLONE | PTRACE_O_TRACEEXIT));
     const std::string input = "1\n200\n1\nkk";
     ssize_t ignored = write(in[1], input.data(), input.size());
@@ -307,13 +337,17 @@ bool window_plot_weight(long& peak_kib, int& most_threads, int& threads_started)
     threads_started = 0;
     peak_kib = -1;
     bool clean = false;
+    int ended = -1;  // (no end seen: "did not end")
     ptrace(PTRACE_CONT, pid, nullptr, nullptr);
     while (!alive.empty()) {
         pid_t w = waitpid(-1, &status, __WALL);
         if (w < 0) break;
         if (WIFEXITED(status) || WIFSIGNALED(status)) {
             alive.erase(w);
-            if (w == pid) clean = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+            if (w == pid) {
+                clean = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+                ended = status;
+            }
             continue;
         }
         if (!WIFSTOPPED(status)) continue;
@@ -334,7 +368,15 @@ bool window_plot_weight(long& peak_kib, int& most_threads, int& threads_started)
         int deliver = event != 0 || sig == SIGTRAP || sig == SIGSTOP ? 0 : sig;
         ptrace(PTRACE_CONT, w, nullptr, reinterpret_cast<void*>(static_cast<long>(deliver)));
     }
-    return clean && peak_kib > 0;
+    if (!clean) {
+        why = "the window run " + ending_of(ended);
+        return false;
+    }
+    if (peak_kib <= 0) {
+        why = "no peak memory read from /proc at the program's exit";
+        return false;
+    }
+    return true;
 }
 
 void window_plot_memory(benchmark::State& state)
@@ -344,7 +386,8 @@ void window_plot_memory(benchmark::State& state)
     int most = 0, started = 0;
     for (auto _ : state) {
         auto start = Clock::now();
-        if (!window_plot_weight(peak, most, started)) return state.SkipWithError("the window run failed");
+        std::string why;
+        if (!window_plot_weight(peak, most, started, why)) return state.SkipWithError(why.c_str());
         state.SetIterationTime(seconds_since(start));
     }
     state.counters["peak_rss_MiB"] = static_cast<double>(peak) / 1024.0;
@@ -374,6 +417,7 @@ public:
             waitpid(pid_, nullptr, 0);
         }
         if (master_ >= 0) close(master_);
+        if (slave_ >= 0) close(slave_);
     }
     bool ok() const { return pid_ > 0; }
     void send(const std::string& s)
@@ -414,25 +458,67 @@ public:
         }
         return false;
     }
-    // Sends the key that starts the design, then times the plot up to its key wait (the
-    // terminal back in raw mode after having left it).  -1 on a failure.
-    double time_plot()
+    // Sends the key that starts the design, then times the plot up to its key wait: the
+    // program's main thread woken since the key was sent (its count of voluntary switches has
+    // grown), the key taken from the terminal (nothing left for the program to read), the
+    // terminal in raw mode, and the main thread blocked in its one wait (ppoll) with all its
+    // output read (a ppoll for room to write a picture is not the key wait).  Each is a state
+    // that holds until the next key, so a plot of a millisecond is not missed between two looks,
+    // as it could be when the plot was seen only as the terminal leaving raw mode and coming
+    // back.  -1 on a failure, `why` saying which did not come.
+    double time_plot(std::string& why)
     {
+        const long before = switches();
         auto start = Clock::now();
         send("k");
-        bool left_raw = false;
+        bool woke = false, taken = false, was_raw = false;
         while (seconds_since(start) < 10) {
-            drain(1);  // at most a millisecond late, and no core taken from the program
-            bool r = raw();
-            if (!r) left_raw = true;
-            if (left_raw && r) return seconds_since(start);
+            drain(0);
+            woke = woke || switches() > before;
+            taken = woke && unread() == 0;
+            was_raw = taken && raw();
+            if (was_raw && waiting() && !drain(0)) return seconds_since(start);
+            timespec pause{0, 100000};  // 0.1 ms: no core taken from the program
+            nanosleep(&pause, nullptr);
         }
+        why = !woke      ? "the program did not wake for the design's key within 10 s"
+              : !taken   ? "the program did not take the design's key within 10 s"
+              : !was_raw ? "the plot did not come to its key wait within 10 s (the terminal not in raw mode)"
+                         : "the plot did not come to its key wait within 10 s (raw mode, but the program not "
+                           "blocked in its wait)";
         return -1;
     }
-    // Ends the run at the menu (after `from`) with the end of the input: no farewell pause.
-    bool finish(std::size_t from)
+    // How many times the program's main thread has given up the processor to wait.
+    long switches() const
     {
-        if (!wait_for("ENTER THE YOUR CHOICE", from, false)) return false;
+        std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0) return std::atol(line.c_str() + 24);
+        return -1;
+    }
+    // Bytes typed that the program has not read yet (the terminal's input queue).
+    int unread()
+    {
+        if (slave_ < 0) slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
+        int n = -1;
+        if (slave_ < 0 || ioctl(slave_, FIONREAD, &n) != 0) return -1;
+        return n;
+    }
+    // The program's main thread is in ppoll, its one wait (the system call's number, from proc).
+    bool waiting() const
+    {
+        std::ifstream call("/proc/" + std::to_string(pid_) + "/syscall");
+        long number = -1;
+        return static_cast<bool>(call >> number) && number == SYS_ppoll;
+    }
+    // Ends the run at the menu (after `from`) with the end of the input: no farewell pause.
+    // False with `why` saying which step did not come.
+    bool finish(std::size_t from, std::string& why)
+    {
+        if (!wait_for("ENTER THE YOUR CHOICE", from, false)) {
+            why = "the menu did not come back within 10 s of the plot's key";
+            return false;
+        }
         send("\x04");
         auto start = Clock::now();
         int status = 0;
@@ -440,15 +526,20 @@ public:
             drain(5);
             if (waitpid(pid_, &status, WNOHANG) == pid_) {
                 pid_ = -1;
-                return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+                if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
+                why = WIFEXITED(status) ? "the program ended with status " + std::to_string(WEXITSTATUS(status))
+                                        : "the program was killed by signal " + std::to_string(WTERMSIG(status));
+                return false;
             }
         }
+        why = "the program did not end within 10 s of the end of its input";
         return false;
     }
     std::size_t size() const { return out_.size(); }
 
 private:
     int master_ = -1;
+    int slave_ = -1;  // opened by unread
     pid_t pid_ = -1;
     std::string out_;
     std::string answers_;
@@ -456,14 +547,20 @@ private:
 
 const char kKeyPrompt[] = "PRESS ANY KEY TO CONTINUE";
 
-// One length-200 low-pass design up to its parameter key wait.
-bool to_design_key(Session& s)
+// One length-200 low-pass design up to its parameter key wait; false with `why` saying which
+// prompt did not come.
+bool to_design_key(Session& s, std::string& why)
 {
     std::size_t mark = s.size();
-    if (!s.wait_for("ENTER THE YOUR CHOICE", mark, false)) return false;
+    if (!s.wait_for("ENTER THE YOUR CHOICE", mark, false)) {
+        why = "the menu's prompt did not come within 10 s";
+        return false;
+    }
     mark = s.size();
     s.send("1\r200\r1\r");
-    return s.wait_for(kKeyPrompt, mark, true);
+    if (s.wait_for(kKeyPrompt, mark, true)) return true;
+    why = "the design's key prompt did not come within 10 s of its parameters";
+    return false;
 }
 
 // The window's content read from the X server, compared with the canvas of the same plot drawn
@@ -516,20 +613,22 @@ void key_to_picture(benchmark::State& state, const Vars& vars, const std::vector
     double total = 0, bases = 0;
     for (auto _ : state) {
         Session s(vars, args, answers);
+        if (!s.ok()) return state.SkipWithError("the program could not be started on a pseudo-terminal");
         double took = -1;
         std::size_t mark = 0;
-        for (int i = 0; i < plots && s.ok(); i++) {
-            if (!to_design_key(s)) break;
-            took = s.time_plot();
-            if (took < 0) break;
-            if (window && i + 1 == plots && !window_shows_the_plot(Xvfb::name())) {
-                took = -1;
-                break;
+        std::string why;
+        for (int i = 0; i < plots && why.empty(); i++) {
+            const std::string which = "plot " + std::to_string(i + 1) + " of " + std::to_string(plots) + ": ";
+            if (!to_design_key(s, why) || (took = s.time_plot(why)) < 0) {
+                why = which + why;
+            } else if (window && i + 1 == plots && !window_shows_the_plot(Xvfb::name())) {
+                why = which + "the window does not show the plot's pixels at its key wait";
             }
             mark = s.size();
-            s.send("k");
+            if (why.empty()) s.send("k");
         }
-        if (took < 0 || !s.finish(mark)) return state.SkipWithError("the plot did not come to its key wait in 10 s");
+        if (why.empty() && !s.finish(mark, why)) why = "after the plots: " + why;
+        if (!why.empty()) return state.SkipWithError(why.c_str());
         state.SetIterationTime(took);
         total += took;
         bases += bench::baseline_seconds(200);  // in turn with the plot, not counted in its time

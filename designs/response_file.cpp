@@ -1,18 +1,13 @@
-// response_file: the response rows, shared by a few threads, and the magnitude response by
+// response_file: the response rows, shared by the helper threads, and the magnitude response by
 // Horner's rule.
 #include "designs/response_file.h"
-
-#include <pthread.h>
-#include <signal.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cmath>
-#include <exception>
-#include <system_error>
-#include <thread>
 
 #include "platform/encode/number_text.h"
+#include "platform/system/helper_threads.h"
 
 namespace designs {
 
@@ -75,41 +70,18 @@ void rows_of(const DesignPlot& plot, const Quantised* q, const std::vector<doubl
 }  // namespace
 
 // The rows are independent, and writing their numbers costs more than the plot's own pass over
-// them, so up to eight threads share them, each making its own part.  Every signal is blocked
-// in the workers: the program's handlers belong to its main thread.
+// them, so the helper threads share them, each making its own part.
 std::vector<std::string> response_rows(const DesignPlot& plot, const Quantised* q)
 {
     std::vector<double> q_values;
     if (q)
         for (std::int64_t t : q->taps) q_values.push_back(q->value_of(t));
     const std::size_t rows = plot.response.size();
-    const std::size_t parts =
-        std::min<std::size_t>({8, std::max(1u, std::thread::hardware_concurrency()), rows / 1024 + 1});
+    const std::size_t parts = std::min<std::size_t>(platform::helper_threads(), rows / 1024 + 1);
     std::vector<std::string> texts(parts);
-    std::vector<std::exception_ptr> failures(parts);
-    auto part = [&](std::size_t p) {
-        try {
-            rows_of(plot, q, q_values, p * rows / parts, (p + 1) * rows / parts, texts[p]);
-        } catch (...) {
-            failures[p] = std::current_exception();
-        }
-    };
-    std::vector<std::thread> workers;
-    sigset_t all, saved;
-    sigfillset(&all);
-    pthread_sigmask(SIG_SETMASK, &all, &saved);
-    for (std::size_t p = 1; p < parts; p++) {
-        try {
-            workers.emplace_back(part, p);
-        } catch (const std::system_error&) {
-            part(p);  // no thread to be had: this one makes the part
-        }
-    }
-    pthread_sigmask(SIG_SETMASK, &saved, nullptr);
-    part(0);
-    for (std::thread& w : workers) w.join();
-    for (const std::exception_ptr& f : failures)
-        if (f) std::rethrow_exception(f);
+    platform::run_parts(static_cast<unsigned>(parts), [&](unsigned p) {
+        rows_of(plot, q, q_values, p * rows / parts, (p + 1) * rows / parts, texts[p]);
+    });
     return texts;
 }
 

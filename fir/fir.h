@@ -2,6 +2,7 @@
 // functions, the frame and the two traces, and the amplitude-response sum they all evaluate.
 #pragma once
 
+#include <cstddef>
 #include <iostream>
 
 #include "designs/design_record.h"
@@ -33,6 +34,16 @@ void brfrec(float pi, short b, short n, float l, float u, float* q, float* x, fl
 // peak search and the traces, so that a frequency both grids contain gives the same bits.
 float oddsum(float z, short k2, short k, const float* x);
 float evensum(float z, short k1, short k, const float* x);
+
+// The same sums at count frequencies z[0 .. count - 1] at once (vector_sums.cpp), into a[0 ..
+// count - 1]: a[j] is oddsum or evensum at z[j], bit for bit, however the cosines were taken.
+// sum_lanes says how many cosines are taken at a time (8 or 4 with the vector math library, 1
+// with the scalar cos); use_sum_lanes chooses another width the machine has (false if it has
+// not), for the tests and the benchmarks.
+void oddsums(const float* z, std::size_t count, short k2, short k, const float* x, float* a);
+void evensums(const float* z, std::size_t count, short k1, short k, const float* x, float* a);
+int sum_lanes();
+bool use_sum_lanes(int lanes);
 
 // The same sums on a whole frequency grid (grid.cpp): z = 0, step, 2 step, ... <= pi, z
 // accumulating in single precision, as the passes step it; step is 0.0004 (the peak search's

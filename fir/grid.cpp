@@ -1,5 +1,5 @@
 // grid: the amplitude sums of a design on its frequency grids, each distinct frequency
-// evaluated once and the evaluations shared out over the machine's cores.
+// evaluated once and the evaluations shared out over the helper threads (platform/system).
 //
 // A plot reads the sum on two grids, z = 0, step, 2 step, ... <= pi with z accumulating in
 // single precision: step 0.0004 (7854 frequencies: the peak search, and the drawing pass of an
@@ -8,26 +8,19 @@
 // both grids hold once; its passes then read the stored values (oddgrid, evengrid), which are
 // evaluated there and then should a pass ask for coefficients that were not evaluated last.
 // Nothing is kept from one design for the next.  Every value is the sum's own result (oddsum
-// or evensum at that z), whichever thread computed it, so a pass reads the very bits it would
+// or evensum at that z, bit for bit, as oddsums and evensums give it), whichever thread
+// computed it, so a pass reads the very bits it would
 // have computed itself, and it still scans them one by one in its own order: every comparison,
 // tie and NaN goes as it would without the store.
-#include <pthread.h>
-#include <sched.h>
-#include <signal.h>
-
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <cstring>
-#include <functional>
 #include <iterator>
-#include <mutex>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "fir/fir.h"
+#include "platform/system/helper_threads.h"
 
 namespace {
 
@@ -76,92 +69,12 @@ std::vector<float> frequencies(float pi, double step)
     return z;
 }
 
-// How many threads share `cosines` cosines: the cores this process may run on (one when it has
-// one), at most 8, and no more than there is work for: waking a helper and waiting for it costs
-// some thousands of cosines, so each gets at least 32,768 of them.
-unsigned threads_for(std::size_t cosines)
+// How many parts share `cosines` cosines: waking a helper and waiting for it costs some
+// thousands of cosines, so each part gets at least 32,768 of them; the pool cuts the count to
+// the cores this process may run on.
+unsigned parts_for(std::size_t cosines)
 {
-    std::size_t cores = std::thread::hardware_concurrency();
-    cpu_set_t set;
-    if (sched_getaffinity(0, sizeof set, &set) == 0) cores = static_cast<std::size_t>(CPU_COUNT(&set));
-    return static_cast<unsigned>(std::max<std::size_t>(1, std::min<std::size_t>({8, cores, cosines / 32768 + 1})));
-}
-
-// The threads that help this one evaluate a grid: made when an evaluation first wants them and
-// kept, waiting, for the rest of the process (made and ended for each design, they cost more in
-// mapping and unmapping their stacks than a short design's sums).  Every signal is blocked in
-// them: the program's handlers belong to its main thread.  Never destroyed, so that the end of
-// the program does not wait for them.
-class Helpers {
-public:
-    // Runs job(p) for p = 0 .. parts - 1, p = 0 on this thread and the others on helpers, and
-    // returns when all are done.  Fewer helpers than asked for (none could be made) run fewer
-    // parts: the job must not depend on their number.
-    void run(unsigned parts, const std::function<void(unsigned)>& job)
-    {
-        if (parts <= 1) return job(0);
-        grow(parts - 1);
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            job_ = &job;
-            parts_ = std::min(parts - 1, made_) + 1;
-            pending_ = parts_ - 1;
-            generation_++;
-        }
-        wake_.notify_all();
-        job(0);
-        std::unique_lock<std::mutex> lock(mutex_);
-        done_.wait(lock, [&] { return pending_ == 0; });
-        job_ = nullptr;
-    }
-
-private:
-    void grow(unsigned wanted)
-    {
-        if (made_ >= wanted) return;
-        sigset_t all, saved;
-        sigfillset(&all);
-        pthread_sigmask(SIG_SETMASK, &all, &saved);
-        for (; made_ < wanted; made_++) {
-            try {
-                std::thread(&Helpers::work, this, made_ + 1).detach();
-            } catch (const std::system_error&) {
-                break;
-            }
-        }
-        pthread_sigmask(SIG_SETMASK, &saved, nullptr);
-    }
-
-    void work(unsigned part)
-    {
-        pthread_setname_np(pthread_self(), "fir-sums");  // for ps, top and the tests
-        std::uint64_t seen = 0;
-        std::unique_lock<std::mutex> lock(mutex_);
-        for (;;) {
-            wake_.wait(lock, [&] { return generation_ != seen; });
-            seen = generation_;
-            if (part >= parts_) continue;  // not wanted this time
-            const std::function<void(unsigned)>* job = job_;
-            lock.unlock();
-            (*job)(part);
-            lock.lock();
-            if (--pending_ == 0) done_.notify_one();
-        }
-    }
-
-    std::mutex mutex_;
-    std::condition_variable wake_, done_;
-    const std::function<void(unsigned)>* job_ = nullptr;
-    std::uint64_t generation_ = 0;  // one more for every job
-    unsigned parts_ = 0;            // of the current job
-    unsigned pending_ = 0;          // its parts on helpers not yet done
-    unsigned made_ = 0;             // helpers made
-};
-
-Helpers& helpers()
-{
-    static Helpers* kept = new Helpers;
-    return *kept;
+    return static_cast<unsigned>(std::min<std::size_t>(8, cosines / 32768 + 1));
 }
 
 // One grid's values, A(z) at each of its frequencies in grid order.
@@ -200,10 +113,14 @@ void evaluate(const std::vector<double>& steps, float pi, const float* x)
     const std::size_t count = distinct.size(), block = 128;
     const std::size_t terms = static_cast<std::size_t>(std::max(0, key.last + 1));
     std::atomic<std::size_t> next{0};
-    helpers().run(threads_for(count * terms), [&](unsigned) {
-        for (std::size_t first; (first = next.fetch_add(block)) < count;)
-            for (std::size_t i = first; i < std::min(first + block, count); i++)
-                a[i] = key.odd ? oddsum(distinct[i], key.last, key.k, x) : evensum(distinct[i], key.last, key.k, x);
+    platform::run_parts(parts_for(count * terms), [&](unsigned) {
+        for (std::size_t first; (first = next.fetch_add(block)) < count;) {
+            const std::size_t n = std::min(block, count - first);
+            if (key.odd)
+                oddsums(distinct.data() + first, n, key.last, key.k, x, a.data() + first);
+            else
+                evensums(distinct.data() + first, n, key.last, key.k, x, a.data() + first);
+        }
     });
 
     for (std::size_t g = 0; g < steps.size(); g++) {

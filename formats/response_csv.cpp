@@ -1,4 +1,5 @@
-// response_csv: the response rows, written a part at a time.
+// response_csv: the response rows, formatted in pieces on the helper threads and written in
+// order as they are ready.
 #include "formats/response_csv.h"
 
 #include <algorithm>
@@ -6,39 +7,41 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "platform/encode/number_text.h"
 #include "platform/files/safe_file.h"
+#include "platform/system/helper_threads.h"
 
 namespace formats {
 
 namespace {
 
-void append_shortest(std::string& out, double v)
-{
-    char buf[platform::number_room];
-    out.append(buf, platform::put_shortest(buf, v));
-}
+// Room for one row: six numbers and their separators.
+constexpr std::size_t room_of_row = 6 * (platform::number_room + 1);
 
-// Rows first to last - 1 of the response, appended to `out`.
-void response_rows(std::string& out, const ResponseColumns& r, std::size_t first, std::size_t last)
+// Rows first to last - 1 of the response written at `at`, which has room_of_row characters for
+// each; returns their end.
+char* put_rows(char* at, const ResponseColumns& r, std::size_t first, std::size_t last)
 {
     for (std::size_t k = first; k < last; k++) {
-        append_shortest(out, (*r.frequency)[k]);
-        out += ',';
-        append_shortest(out, (*r.magnitude)[k]);
-        out += ',';
-        append_shortest(out, (*r.gain_db)[k]);
-        out += ',';
-        append_shortest(out, (*r.phase)[k]);
+        at = platform::put_shortest(at, (*r.frequency)[k]);
+        *at++ = ',';
+        at = platform::put_shortest(at, (*r.magnitude)[k]);
+        *at++ = ',';
+        at = platform::put_shortest(at, (*r.gain_db)[k]);
+        *at++ = ',';
+        at = platform::put_shortest(at, (*r.phase)[k]);
         if (r.quantized_magnitude) {
-            out += ',';
-            append_shortest(out, (*r.quantized_magnitude)[k]);
-            out += ',';
-            append_shortest(out, 20 * std::log10((*r.quantized_magnitude)[k] / r.quantized_gain));
+            *at++ = ',';
+            at = platform::put_shortest(at, (*r.quantized_magnitude)[k]);
+            *at++ = ',';
+            at = platform::put_shortest(at, 20 * std::log10((*r.quantized_magnitude)[k] / r.quantized_gain));
         }
-        out += '\n';
+        *at++ = '\n';
     }
+    return at;
 }
 
 const char* header_of(const ResponseColumns& r)
@@ -51,26 +54,46 @@ const char* header_of(const ResponseColumns& r)
 
 std::string response_csv(const ResponseColumns& r)
 {
-    std::string out = header_of(r);
-    response_rows(out, r, 0, r.frequency->size());
-    return out;
+    const std::size_t rows = r.frequency->size();
+    std::vector<char> text(rows * room_of_row);
+    return header_of(r) + std::string(text.data(), put_rows(text.data(), r, 0, rows));
 }
 
 bool write_response_csv(std::FILE* file, const ResponseColumns& r, std::string& error)
 {
+    // The rows are formatted in pieces on the helper threads and written in order as each is
+    // ready, so that writing goes on while later pieces are formatted; at most `ahead` pieces
+    // are held at once, each in a buffer of its own that is reused.
+    struct WriteFailed {
+        int error;  // errno of the failed write
+    };
     const std::size_t rows = r.frequency->size();
-    constexpr std::size_t rows_per_part = 512;
-    std::string part = header_of(r);
-    part.reserve(rows_per_part * 6 * platform::number_room);
-    bool ok = true;
-    for (std::size_t k = 0; ok && k < rows; k += rows_per_part) {
-        response_rows(part, r, k, std::min(rows, k + rows_per_part));
-        ok = std::fwrite(part.data(), 1, part.size(), file) == part.size();
-        part.clear();
+    constexpr std::size_t rows_per_piece = 4096, ahead = 16;
+    const std::size_t pieces = (rows + rows_per_piece - 1) / rows_per_piece;
+    struct Piece {
+        std::unique_ptr<char[]> text{new char[rows_per_piece * room_of_row]};
+        std::size_t size = 0;
+    };
+    std::vector<Piece> slots(std::min(ahead, std::max<std::size_t>(pieces, 1)));
+    auto put = [&](const char* text, std::size_t size) {
+        if (std::fwrite(text, 1, size, file) != size) throw WriteFailed{errno ? errno : EIO};
+    };
+    try {
+        put(header_of(r), std::strlen(header_of(r)));
+        platform::run_in_order(
+            pieces, slots.size(),
+            [&](std::size_t i) {
+                Piece& p = slots[i % slots.size()];
+                const char* end =
+                    put_rows(p.text.get(), r, i * rows_per_piece, std::min(rows, (i + 1) * rows_per_piece));
+                p.size = static_cast<std::size_t>(end - p.text.get());
+            },
+            [&](std::size_t i) { put(slots[i % slots.size()].text.get(), slots[i % slots.size()].size); });
+    } catch (const WriteFailed& failed) {
+        error = std::strerror(failed.error);
+        return false;
     }
-    if (ok && rows == 0) ok = std::fwrite(part.data(), 1, part.size(), file) == part.size();
-    if (!ok) error = std::strerror(errno ? errno : EIO);
-    return ok;
+    return true;
 }
 
 bool write_response_csv(const std::string& path, const ResponseColumns& r, std::string& error)

@@ -272,6 +272,32 @@ TEST(DesignerCommand, ResponseFileRows)
     EXPECT_EQ(rows[5].rfind("4000,", 0), 0u);
 }
 
+// A large response written a piece at a time on the helper threads fails as a whole when the
+// file system refuses it part way: the reason on standard error, status 1, and no file (nor a
+// temporary) left behind; on a full standard output, the same reason.
+TEST(DesignerCommand, ALargeResponseThatCannotBeWrittenFailsAndLeavesNoFile)
+{
+    TempDir dir;
+    const std::string command = "exec \"" FIR_BINARY "\" design lowpass --taps=101 --cutoff=0.3 --points=1048577 ";
+    struct Case {
+        const char* name;
+        std::string script, err;
+    } cases[] = {
+        {"a file over the size limit", "ulimit -f 1024; " + command + "--response='" + dir.file("r.csv") + "' >/dev/null",
+         "fir: cannot write " + dir.file("r.csv") + ": File too large\n"},
+        {"a full standard output", command + "--response=- --output='" + dir.file("taps.txt") + "' >/dev/full",
+         "fir: cannot write standard output: No space left on device\n"},
+    };
+    for (const Case& c : cases) {
+        const PipeResult r = fir_test::run_command(c.script);
+        EXPECT_EQ(r.status, 1) << c.name << ": " << r.err;
+        EXPECT_EQ(r.err, c.err) << c.name;
+    }
+    // neither the response nor its temporary, nor the second case's coefficients: the run's
+    // files are one set, replaced only when every one of them is written
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{});
+}
+
 // The plot: the passband's trace on the 0 dB row, the cutoff's dashed line, the frame.
 TEST(DesignerPlot, TraceAndCutoffWhereTheGeometryPutsThem)
 {

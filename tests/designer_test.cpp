@@ -11,16 +11,19 @@
 #include <vector>
 
 #include "formats/coefficient_formats.h"
+#include "formats/response_csv.h"
 #include "analysis/figures.h"
 #include "analysis/response.h"
 #include "methods/window_design.h"
 #include "methods/windows.h"
+#include "support/temp_dir.h"
 
 namespace {
 
 using namespace methods;
 using namespace analysis;
 using namespace formats;
+using fir_test::TempDir;
 
 // One block of a vector file: its head line's words, then its value lines.
 struct Block {
@@ -224,6 +227,84 @@ TEST(DesignerResponse, FoldedTapsGiveTheDirectSum)
         }
         EXPECT_NEAR(r.re[k], re, 1e-12) << k;
         EXPECT_NEAR(r.im[k], im, 1e-12) << k;
+    }
+}
+
+// Small designs are summed directly and large ones transformed (above direct_sum_limit taps
+// times points): a response at 2 P - 1 points holds every point of the one at P, so each pair
+// below puts the same frequencies on both sides of the limit, taps longer than the transform
+// (folded) among them.  They agree within rounding of the sum of |h|.
+TEST(DesignerResponse, TheDirectSumAndTheTransformAgreeAcrossTheLimit)
+{
+    struct Pair {
+        int taps, points;  // taps x points below the limit; taps x (2 points - 1) above it
+    };
+    for (const Pair c : {Pair{300, 2049}, Pair{2500, 257}, Pair{600, 1025}}) {
+        ASSERT_LE(static_cast<double>(c.taps) * c.points, direct_sum_limit) << c.taps << " taps";
+        ASSERT_GT(static_cast<double>(c.taps) * (2 * c.points - 1), direct_sum_limit) << c.taps << " taps";
+        std::vector<double> taps(static_cast<std::size_t>(c.taps));
+        double size = 0;
+        for (std::size_t i = 0; i < taps.size(); i++) {
+            taps[i] = std::sin(0.37 * i + 0.2) / (1.0 + 0.01 * i);
+            size += std::fabs(taps[i]);
+        }
+        const Response small = frequency_response(taps, c.points), large = frequency_response(taps, 2 * c.points - 1);
+        for (int k = 0; k < c.points; k++) {
+            const std::string what = std::to_string(c.taps) + " taps, point " + std::to_string(k);
+            ASSERT_NEAR(small.re[k], large.re[2 * k], 1e-14 * size) << what;
+            ASSERT_NEAR(small.im[k], large.im[2 * k], 1e-14 * size) << what;
+            ASSERT_EQ(small.frequency[k], large.frequency[2 * k]) << what;
+        }
+    }
+}
+
+// The response file written in pieces on the helper threads is the whole text made at once,
+// byte for byte, with and without the quantised columns, for a response of many pieces and one of
+// a single short piece.
+TEST(DesignerResponse, TheFileWrittenInPiecesIsTheWholeText)
+{
+    TempDir dir;
+    for (const int points : {100001, 3}) {
+        std::vector<double> taps(301);
+        for (std::size_t i = 0; i < taps.size(); i++) taps[i] = std::sin(0.3 * i + 0.1) / (1.0 + i);
+        const Response r = frequency_response(taps, points);
+        std::vector<double> quantised = r.magnitude;
+        for (double& m : quantised) m *= 1.0009765625;
+        for (const bool with_quantised : {false, true}) {
+            ResponseColumns columns{&r.frequency, &r.magnitude, &r.gain_db, &r.phase};
+            if (with_quantised) {
+                columns.quantized_magnitude = &quantised;
+                columns.quantized_gain = 1.5;
+            }
+            std::string why;
+            ASSERT_TRUE(write_response_csv(dir.file("r.csv"), columns, why)) << why;
+            const std::string what = std::to_string(points) + " points" + (with_quantised ? ", quantised" : "");
+            const std::string whole = response_csv(columns);
+            ASSERT_EQ(dir.read("r.csv"), whole) << what;
+            EXPECT_EQ(std::count(whole.begin(), whole.end(), '\n'), points + 1) << what;
+        }
+    }
+}
+
+// A plan kept for the next transform of its size (KeepTransforms) gives the very bits of a plan
+// made for each, also when a transform of another size comes between.
+TEST(DesignerResponse, AKeptPlanGivesTheSameBits)
+{
+    std::vector<double> taps(3001);
+    for (std::size_t i = 0; i < taps.size(); i++) taps[i] = std::cos(0.11 * i) / (2.0 + i);
+    std::vector<double> other = taps;
+    for (double& v : other) v = -0.5 * v;
+    const int sizes[] = {4097, 4097, 1025, 4097};  // above the direct sum's limit
+    std::vector<Response> alone, kept;
+    for (int points : sizes) alone.push_back(frequency_response(alone.size() % 2 ? other : taps, points));
+    {
+        KeepTransforms keep;
+        for (int points : sizes) kept.push_back(frequency_response(kept.size() % 2 ? other : taps, points));
+    }
+    for (std::size_t i = 0; i < alone.size(); i++) {
+        ASSERT_GT(static_cast<double>(taps.size()) * sizes[i], direct_sum_limit);
+        EXPECT_EQ(alone[i].re, kept[i].re) << "transform " << i;
+        EXPECT_EQ(alone[i].im, kept[i].im) << "transform " << i;
     }
 }
 

@@ -161,37 +161,4 @@ TEST(SumGrids, FollowTheCoefficientsWhenTheyChangeInPlace)
     }
 }
 
-// The threads that share out a design's sums take no signal: every one is blocked in them, so the
-// program's handlers (the terminal's restoring, job control) run on its main thread.
-TEST(SumGrids, TheHelperThreadsBlockEverySignal)
-{
-    cpu_set_t cores;
-    ASSERT_EQ(sched_getaffinity(0, sizeof cores, &cores), 0);
-    if (CPU_COUNT(&cores) < 2) GTEST_SKIP() << "one core: the sums take no helper threads";
-    std::vector<float> x = fir_test::model_coefficients({Kind::lowpass, 200, 1.0f, 0});
-    sumgrids(pi, 200, 99, 99, 98, x.data());
-
-    int helpers = 0;
-    DIR* tasks = opendir("/proc/self/task");
-    ASSERT_NE(tasks, nullptr);
-    while (dirent* t = readdir(tasks)) {
-        if (t->d_name[0] == '.') continue;
-        const std::string dir = std::string("/proc/self/task/") + t->d_name;
-        std::ifstream comm(dir + "/comm");
-        std::string name;
-        std::getline(comm, name);
-        if (name != "fir-sums") continue;
-        helpers++;
-        std::ifstream status(dir + "/status");
-        unsigned long long blocked = 0;
-        for (std::string line; std::getline(status, line);)
-            if (line.rfind("SigBlk:", 0) == 0) blocked = std::stoull(line.substr(7), nullptr, 16);
-        for (int sig : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT, SIGWINCH, SIGCHLD,
-                        SIGALRM, SIGPIPE, SIGUSR1, SIGUSR2})
-            EXPECT_TRUE(blocked >> (sig - 1) & 1) << "signal " << sig << " not blocked in helper " << t->d_name;
-    }
-    closedir(tasks);
-    EXPECT_GT(helpers, 0) << "no helper thread shared the sums";
-}
-
 }  // namespace

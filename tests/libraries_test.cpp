@@ -2,6 +2,7 @@
 // for the terminal) and libpng are loaded only when first needed: a run that shows no window
 // loads no SDL, a headless run that saves no picture none of them; and a machine without one of
 // them still runs every other display, while the display that needs it says why it cannot open.
+// FFTW3 is loaded only by a design large enough for its transform.
 //
 // What the program loads is read from the dynamic loader's own trace (LD_DEBUG=files); a
 // machine without a library is made by a stand-in of the same name, first on LD_LIBRARY_PATH,
@@ -124,6 +125,28 @@ INSTANTIATE_TEST_SUITE_P(Displays, LibrariesLoaded,
                                            LoadCase{"terminal", "terminal", false, true, false,
                                                     {kChafa, "libglib-2.0.so.0"}}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// fir design loads FFTW3 only for a design whose transform costs less than a direct sum (taps
+// times points above analysis::direct_sum_limit, 0.7 million; the figures take 4097 points up to
+// 2048 taps), and no display's library or libpng at all.
+TEST(DesignerLibraries, FftwOnlyForADesignLargeEnoughForItsTransform)
+{
+    struct Case {
+        const char* taps;
+        bool fftw;
+    };
+    for (const Case c : {Case{"--taps=21", false}, Case{"--taps=101", false}, Case{"--taps=1001", true}}) {
+        TempDir dir;
+        PipeResult r = run_piped({kFir, "design", "lowpass", c.taps, "--cutoff=0.3"}, "", kHangMs, traced(dir, {}));
+        ASSERT_EQ(r.status, 0) << c.taps << ": " << r.err;
+        const std::string trace = loader_trace(dir);
+        ASSERT_TRUE(loaded(trace, "libc.so.6")) << "no trace of the loader";
+        for (const std::string& lib : kAll) {
+            const bool wanted = lib == "libfftw3.so.3" && c.fftw;
+            EXPECT_EQ(loaded(trace, lib), wanted) << c.taps << ": " << lib << (wanted ? " was not loaded" : " was loaded");
+        }
+    }
+}
 
 // The environment of a run on a machine without `soname`: a directory first on the loader's path
 // holds a library of that name that needs one which has been removed, so that loading it fails.

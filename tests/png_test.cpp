@@ -8,6 +8,7 @@
 #include <dirent.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -108,14 +109,24 @@ TEST(Png, ADeviceOrAFifoIsWrittenInPlace)
     TempDir dir;
     const std::string fifo = dir.path() + "/fifo";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // The reader's end is open before the program looks (a FIFO that no process reads is
+    // refused, not waited on), and a second writer's end keeps the reader from seeing the end
+    // of the stream before the program has written.
+    const int read_end = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(read_end, 0);
+    const int held = open(fifo.c_str(), O_WRONLY);
+    ASSERT_GE(held, 0);
+    fcntl(read_end, F_SETFL, fcntl(read_end, F_GETFL) & ~O_NONBLOCK);
     std::string received;
     std::thread reader([&] {
-        std::ifstream in(fifo, std::ios::binary);
-        received.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        char buf[4096];
+        for (ssize_t n; (n = read(read_end, buf, sizeof buf)) > 0;) received.append(buf, static_cast<std::size_t>(n));
     });
     std::string error;
     EXPECT_TRUE(platform::write_png(Canvas(), fifo, error)) << error;
+    close(held);
     reader.join();
+    close(read_end);
     EXPECT_EQ(received.substr(1, 3), "PNG");
     struct stat st;
     ASSERT_EQ(stat(fifo.c_str(), &st), 0);
