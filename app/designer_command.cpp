@@ -26,6 +26,7 @@
 #include "designer/response_plot.h"
 #include "designer/window_design.h"
 #include "designs/filter_files.h"
+#include "designs/hardware_formats.h"
 #include "platform/classic/console.h"
 #include "platform/console/keyboard.h"
 #include "platform/displays/display_choice.h"
@@ -496,8 +497,22 @@ int run_subcommand(int argc, char* argv[])
         }
         report.input = c.input;
     }
-    report.figures = designer::figures_of(taps, bands);
     const designs::Quantisation settings = quantisation_of(c.quantisation);
+    if (c.format == "cmsis") {
+        // what CMSIS-DSP cannot hold is refused before anything is written; the block sizes at
+        // which the library itself goes wrong are said (and written into the header)
+        const designs::CmsisType type = !settings.on ? designs::CmsisType::f32
+                                        : settings.fixed.bits == 16 ? designs::CmsisType::q15
+                                                                    : designs::CmsisType::q31;
+        const std::string problem = designs::cmsis_problem(taps.size(), type);
+        if (!problem.empty()) {
+            std::cerr << who << ": " << problem << "\n";
+            return 2;
+        }
+        for (const std::string& line : designs::cmsis_warnings(taps.size(), type, static_cast<std::size_t>(settings.block_size)))
+            std::cerr << who << ": " << line << "\n";
+    }
+    report.figures = designer::figures_of(taps, bands);
     QuantisedDesign quantised;
     if (settings.on) {
         std::vector<designer::Band> found;  // the float taps' passbands, for both sets of figures

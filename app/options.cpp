@@ -13,14 +13,14 @@ const char* const usage_line =
     "Usage: fir [--display=auto|window|terminal|none] [--save-plots=DIR] [--save-coefficients=DIR]\n"
     "           [--coefficient-format=text|csv|c|coe|cmsis|intel|readmemh] [--coefficient-name=IDENT]\n"
     "           [--save-response=DIR]\n"
-    "           [--quantize=B [--fraction-bits=F] [--rounding=nearest|truncate|floor] [--scale=none|max]\n"
+    "           [--quantize=B [--fraction-bits=F] [--rounding=nearest|truncate|floor|convergent] [--scale=none|max]\n"
     "            [--coe-radix=10|16|2] [--block-size=N]] [--help] [--version] [--]";
 
 const char* const usage_text =
     "Usage: fir [--display=auto|window|terminal|none] [--save-plots=DIR] [--save-coefficients=DIR]\n"
     "           [--coefficient-format=text|csv|c|coe|cmsis|intel|readmemh] [--coefficient-name=IDENT]\n"
     "           [--save-response=DIR]\n"
-    "           [--quantize=B [--fraction-bits=F] [--rounding=nearest|truncate|floor] [--scale=none|max]\n"
+    "           [--quantize=B [--fraction-bits=F] [--rounding=nearest|truncate|floor|convergent] [--scale=none|max]\n"
     "            [--coe-radix=10|16|2] [--block-size=N]] [--help] [--version] [--]\n"
     "Design FIR filters by the window method with a rectangular window and plot their\n"
     "amplitude response.\n"

@@ -35,7 +35,8 @@ bool is_quantisation_option(const std::string& name)
 std::string set_quantisation_option(const std::string& name, const std::string& value, QuantisationOptions& options)
 {
     static const std::pair<const char*, Rounding> roundings[] = {
-        {"nearest", Rounding::nearest}, {"truncate", Rounding::truncate}, {"floor", Rounding::floor}};
+        {"nearest", Rounding::nearest}, {"truncate", Rounding::truncate}, {"floor", Rounding::floor},
+        {"convergent", Rounding::convergent}};
     static const std::pair<const char*, Scale> scales[] = {{"none", Scale::none}, {"max", Scale::max}};
     static const std::pair<const char*, int> radices[] = {{"10", 10}, {"16", 16}, {"2", 2}};
     if (name == "--quantize") {
@@ -47,7 +48,7 @@ std::string set_quantisation_option(const std::string& name, const std::string& 
             return "--fraction-bits takes a number of bits from 0 to 62";
     } else if (name == "--rounding") {
         options.rounding_given = true;
-        if (!named(value, roundings, options.rounding)) return "--rounding takes nearest, truncate or floor";
+        if (!named(value, roundings, options.rounding)) return "--rounding takes nearest, truncate, floor or convergent";
     } else if (name == "--scale") {
         options.scale_given = true;
         if (!named(value, scales, options.scale)) return "--scale takes none or max";

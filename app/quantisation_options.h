@@ -1,6 +1,6 @@
 // quantisation_options: the command-line options of the fixed point, shared by every command
 // that writes coefficients:
-//   --quantize=B [--fraction-bits=F] [--rounding=nearest|truncate|floor] [--scale=none|max]
+//   --quantize=B [--fraction-bits=F] [--rounding=nearest|truncate|floor|convergent] [--scale=none|max]
 //   [--coe-radix=10|16|2] [--block-size=N]
 // Like the rest of the command line, words and numbers only: the program turns them into the
 // designs' fixed-point format (program.cpp).
@@ -15,7 +15,8 @@
     "                    not fit is saturated and reported, and the run's status is 1\n" \
     "  --fraction-bits=F the integers are the coefficients times 2^F (QB-F.F); F < B\n" \
     "  --rounding=MODE   nearest (halves away from zero, the default), truncate (toward\n" \
-    "                    zero) or floor (toward minus infinity)\n" \
+    "                    zero), floor (toward minus infinity: Vitis HLS's AP_TRN) or\n" \
+    "                    convergent (halves to even: AP_RND_CONV)\n" \
     "  --scale=none|max  max: scale the coefficients so that the largest magnitude is\n" \
     "                    2^(B-1)-1; the files say the gain as a factor and in dB\n" \
     "  --coe-radix=R     10 (the default), 16 or 2 for the coe format's integers (two's\n" \
@@ -26,7 +27,7 @@
 namespace app {
 
 // --rounding
-enum class Rounding { nearest, truncate, floor };
+enum class Rounding { nearest, truncate, floor, convergent };
 // --scale
 enum class Scale { none, max };
 

@@ -30,6 +30,7 @@ designs::Quantisation quantisation_of(const QuantisationOptions& o)
     q.fixed.fraction_bits = o.fraction_bits;
     q.fixed.rounding = o.rounding == Rounding::truncate ? designs::Rounding::truncate
                        : o.rounding == Rounding::floor  ? designs::Rounding::floor
+                       : o.rounding == Rounding::convergent ? designs::Rounding::convergent
                                                         : designs::Rounding::nearest;
     q.fixed.scaling = o.scale == Scale::max ? designs::Scaling::max : designs::Scaling::none;
     q.coe_radix = o.coe_radix;

@@ -110,7 +110,7 @@ TEST(QuantisedDesign, AClippedTapIsReportedWithStatus1AndTheRefusalsAreOneLineWi
     } refusals[] = {
         {{"--quantize=1"}, "fir design: --quantize takes a word length from 2 to 32 bits"},
         {{"--quantize=16", "--fraction-bits=16"}, "fir design: --fraction-bits must be less than the --quantize word length (16)"},
-        {{"--quantize=16", "--rounding=up"}, "fir design: --rounding takes nearest, truncate or floor"},
+        {{"--quantize=16", "--rounding=up"}, "fir design: --rounding takes nearest, truncate, floor or convergent"},
         {{"--quantize=16", "--coe-radix=8"}, "fir design: --coe-radix takes 10, 16 or 2"},
         {{"--scale=max"}, "fir design: --scale needs --quantize=B"},
         {{"--format=readmemh"}, "fir design: --coefficient-format=readmemh holds integers: it needs --quantize=B"},
