@@ -19,14 +19,14 @@
 #include "app/quantisation_options.h"
 #include "app/quantised_design.h"
 #include "app/terminal_start.h"
-#include "designer/coefficient_reader.h"
-#include "designer/figures.h"
-#include "designer/report.h"
-#include "designer/response.h"
-#include "designer/response_plot.h"
-#include "designer/window_design.h"
-#include "designs/filter_files.h"
-#include "designs/hardware_formats.h"
+#include "formats/coefficient_reader.h"
+#include "analysis/figures.h"
+#include "app/report.h"
+#include "analysis/response.h"
+#include "picture/response_plot.h"
+#include "methods/window_design.h"
+#include "formats/filter_files.h"
+#include "formats/hardware_formats.h"
 #include "platform/classic/console.h"
 #include "platform/console/keyboard.h"
 #include "platform/displays/display_choice.h"
@@ -94,7 +94,7 @@ namespace {
 struct Command {
     bool design = true;
     // design
-    designer::DesignRequest request;
+    methods::DesignRequest request;
     bool have_type = false, have_taps = false, have_cutoff = false;
     std::vector<double> cutoffs_given;
     // analyse
@@ -103,7 +103,7 @@ struct Command {
     // both
     double sample_rate = 0;
     std::string output, format, name, response, plot;
-    designs::CType c_type = designs::CType::float_type;
+    formats::CType c_type = formats::CType::float_type;
     int points = 4097;
     bool show = false;
     DisplayKind display = DisplayKind::automatic;
@@ -141,7 +141,7 @@ struct OptionRule {
 std::string set_taps(Command& c, const std::string& v)
 {
     long long n = 0;
-    if (!whole_number(v, n) || n < 1 || n > designer::max_taps) return "--taps takes a whole number from 1 to 65535";
+    if (!whole_number(v, n) || n < 1 || n > methods::max_taps) return "--taps takes a whole number from 1 to 65535";
     c.request.taps = static_cast<int>(n);
     c.have_taps = true;
     return "";
@@ -170,7 +170,7 @@ std::string set_rate(Command& c, const std::string& v)
 
 std::string set_window(Command& c, const std::string& v)
 {
-    if (!designer::parse_window(v, c.request.window))
+    if (!methods::parse_window(v, c.request.window))
         return "--window takes rectangular, hamming, hann, blackman or kaiser:BETA (BETA from 0 to 700)";
     return "";
 }
@@ -190,7 +190,7 @@ std::string set_output(Command& c, const std::string& v)
 
 std::string set_format(Command& c, const std::string& v)
 {
-    if (!designs::is_filter_format(v) && !is_hardware_format(v))
+    if (!formats::is_filter_format(v) && !is_hardware_format(v))
         return "--format takes text, csv, c, coe, json, cmsis, intel or readmemh";
     c.format = v;
     return "";
@@ -198,15 +198,15 @@ std::string set_format(Command& c, const std::string& v)
 
 std::string set_name(Command& c, const std::string& v)
 {
-    if (!designs::is_c_identifier(v)) return "--name takes a C identifier (letters, digits and _, not first a digit)";
+    if (!formats::is_c_identifier(v)) return "--name takes a C identifier (letters, digits and _, not first a digit)";
     c.name = v;
     return "";
 }
 
 std::string set_c_type(Command& c, const std::string& v)
 {
-    if (v == "float") c.c_type = designs::CType::float_type;
-    else if (v == "double") c.c_type = designs::CType::double_type;
+    if (v == "float") c.c_type = formats::CType::float_type;
+    else if (v == "double") c.c_type = formats::CType::double_type;
     else return "--c-type takes float or double";
     return "";
 }
@@ -221,8 +221,8 @@ std::string set_response(Command& c, const std::string& v)
 std::string set_points(Command& c, const std::string& v)
 {
     long long n = 0;
-    if (!whole_number(v, n) || n < designer::min_points || n > designer::max_points)
-        return "--points takes a whole number from 2 to " + std::to_string(designer::max_points);
+    if (!whole_number(v, n) || n < analysis::min_points || n > analysis::max_points)
+        return "--points takes a whole number from 2 to " + std::to_string(analysis::max_points);
     c.points = static_cast<int>(n);
     return "";
 }
@@ -265,9 +265,9 @@ const OptionRule rules[] = {
 
 std::string nyquist_text(double sample_rate)
 {
-    designer::RunReport r;
+    app::RunReport r;
     r.sample_rate = sample_rate;
-    return designer::frequency_text(r, 1.0);
+    return app::frequency_text(r, 1.0);
 }
 
 std::string parse(int argc, char* argv[], Command& c)
@@ -304,7 +304,7 @@ std::string parse(int argc, char* argv[], Command& c)
             const std::string error = rule->apply(c, value);
             if (!error.empty()) return error;
         } else if (c.design && !c.have_type) {
-            if (!designer::parse_filter_type(arg, c.request.type))
+            if (!methods::parse_filter_type(arg, c.request.type))
                 return "the type is lowpass, highpass, bandpass or bandstop, not '" + arg + "'";
             c.have_type = true;
         } else if (!c.design && !c.have_input) {
@@ -329,11 +329,11 @@ std::string parse(int argc, char* argv[], Command& c)
                                                        "(or Hz with --sample-rate)");
             c.request.cutoffs.push_back(c.sample_rate > 0 ? f / nyquist : f);
         }
-        const std::size_t wanted = designer::is_band(c.request.type) ? 2 : 1;
+        const std::size_t wanted = methods::is_band(c.request.type) ? 2 : 1;
         if (c.request.cutoffs.size() != wanted)
-            return std::string("--cutoff: a ") + designer::filter_type_name(c.request.type) + " design takes " +
+            return std::string("--cutoff: a ") + methods::filter_type_name(c.request.type) + " design takes " +
                    (wanted == 2 ? "two cutoffs, F1,F2" : "one cutoff");
-        const std::string problem = designer::design_problem(c.request);
+        const std::string problem = methods::design_problem(c.request);
         if (!problem.empty()) {
             const bool about_taps = problem.find("taps") != std::string::npos;
             return std::string(about_taps ? "--taps: " : c.request.cutoffs.size() == 2 ? "--cutoff: " : "--window: ") + problem;
@@ -354,7 +354,7 @@ std::string parse(int argc, char* argv[], Command& c)
     }
     const std::string problem = quantisation_options_problem(c.quantisation, c.format);
     if (!problem.empty()) return problem;
-    if (c.name.empty()) c.name = c.output.empty() || c.output == "-" ? "fir_coefficients" : designs::c_name_of_path(c.output);
+    if (c.name.empty()) c.name = c.output.empty() || c.output == "-" ? "fir_coefficients" : formats::c_name_of_path(c.output);
     return "";
 }
 
@@ -435,7 +435,7 @@ private:
 bool write_file(const std::string& path, const std::string& contents)
 {
     std::string why;
-    if (designs::write_or_print(path, contents, why)) return true;
+    if (formats::write_or_print(path, contents, why)) return true;
     std::cerr << "fir: cannot write " << (path.empty() || path == "-" ? std::string("standard output") : path) << ": "
               << why << "\n";
     return false;
@@ -467,21 +467,21 @@ int run_subcommand(int argc, char* argv[])
     // temporary of a file being written.
     platform::restorer::install();
 
-    designer::RunReport report;
+    app::RunReport report;
     report.designed = c.design;
     report.program = version_text();
     report.sample_rate = c.sample_rate;
     std::vector<double> taps;
-    std::vector<designer::Band> bands;
+    std::vector<analysis::Band> bands;
     if (c.design) {
         std::string problem;
-        if (!designer::design(c.request, taps, problem)) {
+        if (!methods::design(c.request, taps, problem)) {
             std::cerr << who << ": " << problem << "\n" << usage(c) << "\n";
             return 2;
         }
         report.request = c.request;
         report.cutoffs_given = c.cutoffs_given;
-        bands = designer::design_passbands(c.request);
+        bands = methods::design_passbands(c.request);
     } else {
         std::string text, why;
         const std::string shown = c.input == "-" ? "standard input" : c.input;
@@ -489,8 +489,8 @@ int run_subcommand(int argc, char* argv[])
             std::cerr << who << ": cannot read " << shown << ": " << why << "\n";
             return 1;
         }
-        designer::ReadProblem problem;
-        if (!designer::read_coefficients(text, taps, problem)) {
+        formats::ReadProblem problem;
+        if (!formats::read_coefficients(text, taps, problem)) {
             std::cerr << who << ": " << shown << (problem.line ? ":" + std::to_string(problem.line) : std::string()) << ": "
                       << problem.message << "\n";
             return 1;
@@ -501,22 +501,22 @@ int run_subcommand(int argc, char* argv[])
     if (c.format == "cmsis") {
         // what CMSIS-DSP cannot hold is refused before anything is written; the block sizes at
         // which the library itself goes wrong are said (and written into the header)
-        const designs::CmsisType type = !settings.on ? designs::CmsisType::f32
-                                        : settings.fixed.bits == 16 ? designs::CmsisType::q15
-                                                                    : designs::CmsisType::q31;
-        const std::string problem = designs::cmsis_problem(taps.size(), type);
+        const formats::CmsisType type = !settings.on ? formats::CmsisType::f32
+                                        : settings.fixed.bits == 16 ? formats::CmsisType::q15
+                                                                    : formats::CmsisType::q31;
+        const std::string problem = formats::cmsis_problem(taps.size(), type);
         if (!problem.empty()) {
             std::cerr << who << ": " << problem << "\n";
             return 2;
         }
-        for (const std::string& line : designs::cmsis_warnings(taps.size(), type, static_cast<std::size_t>(settings.block_size)))
+        for (const std::string& line : formats::cmsis_warnings(taps.size(), type, static_cast<std::size_t>(settings.block_size)))
             std::cerr << who << ": " << line << "\n";
     }
-    report.figures = designer::figures_of(taps, bands);
+    report.figures = analysis::figures_of(taps, bands);
     QuantisedDesign quantised;
     if (settings.on) {
-        std::vector<designer::Band> found;  // the float taps' passbands, for both sets of figures
-        for (const designer::PassbandFigures& p : report.figures.passbands) found.push_back(p.band);
+        std::vector<analysis::Band> found;  // the float taps' passbands, for both sets of figures
+        for (const analysis::PassbandFigures& p : report.figures.passbands) found.push_back(p.band);
         quantised = quantise_design(taps, found, settings.fixed);
     }
 
@@ -524,10 +524,10 @@ int run_subcommand(int argc, char* argv[])
     PlotShow show;
     if (c.show && !show.open(c.display)) return 2;
 
-    designs::FilterFile file;
+    formats::FilterFile file;
     file.taps = taps;
-    file.description = designer::report_lines(report);
-    file.json_members = designer::report_json_members(report);
+    file.description = app::report_lines(report);
+    file.json_members = app::report_json_members(report);
     file.c_name = c.name;
     file.c_type = c.c_type;
     int status = 0;
@@ -535,10 +535,10 @@ int run_subcommand(int argc, char* argv[])
     if (settings.on) {
         for (const std::string& line : quantisation_lines(quantised, report.figures))
             hardware_description.push_back(line);
-        for (const std::string& line : designs::quantisation_description(quantised.q)) file.description.push_back(line);
+        for (const std::string& line : formats::quantisation_description(quantised.q)) file.description.push_back(line);
         for (const std::string& line : quantisation_lines(quantised, report.figures)) file.description.push_back(line);
         file.json_members += ",\n" + quantisation_json_members(quantised, report.figures);
-        for (const std::string& line : designs::clipped_messages(quantised.q)) {
+        for (const std::string& line : formats::clipped_messages(quantised.q)) {
             std::cerr << who << ": " << line << "\n";
             status = 1;
         }
@@ -547,7 +547,7 @@ int run_subcommand(int argc, char* argv[])
     const bool hardware = is_hardware_format(c.format) || (settings.on && c.format != "json");
     const std::string contents =
         hardware ? hardware_file_text(c.format, taps, hardware_description, c.name, settings, settings.on ? &quantised : nullptr)
-                 : designs::filter_file_text(file, c.format);
+                 : formats::filter_file_text(file, c.format);
     if (!write_file(c.output, contents)) status = 1;
     if (!to_stdout) {
         std::string summary;
@@ -555,17 +555,17 @@ int run_subcommand(int argc, char* argv[])
         std::cout << summary << std::flush;
     }
     if (!c.response.empty()) {
-        const designer::Response r = designer::frequency_response(taps, c.points);
+        const analysis::Response r = analysis::frequency_response(taps, c.points);
         const double nyquist = c.sample_rate > 0 ? 0.5 * c.sample_rate : 1.0;
         std::vector<double> f(r.frequency.size());
         const double step = nyquist / (c.points - 1);  // as numpy.linspace(0, nyquist, points)
         for (int k = 0; k < c.points; k++) f[k] = k == c.points - 1 ? nyquist : k * step;
         if (settings.on) {
-            const designer::Response rq = designer::frequency_response(quantised.values, c.points, false);
+            const analysis::Response rq = analysis::frequency_response(quantised.values, c.points, false);
             if (!write_file(c.response, quantised_response_csv(f, r, rq, quantised.q.gain))) status = 1;
         } else {
             std::string why;
-            if (!designs::write_response_csv(c.response, f, r.magnitude, r.gain_db, r.phase, why)) {
+            if (!formats::write_response_csv(c.response, f, r.magnitude, r.gain_db, r.phase, why)) {
                 std::cerr << "fir: cannot write " << (c.response == "-" ? std::string("standard output") : c.response)
                           << ": " << why << "\n";
                 status = 1;
@@ -573,21 +573,21 @@ int run_subcommand(int argc, char* argv[])
         }
     }
     if (!c.plot.empty() || c.show) {
-        const designer::Response r = designer::frequency_response(taps, designer::analysis_points(static_cast<int>(taps.size())));
+        const analysis::Response r = analysis::frequency_response(taps, analysis::analysis_points(static_cast<int>(taps.size())));
         platform::Canvas canvas;
         if (settings.on) {
-            const designer::Response rq = designer::frequency_response(
-                quantised.unscaled, designer::analysis_points(static_cast<int>(taps.size())), false);
-            designer::draw_response_plot(canvas, r, report, &rq, quantised_legend(quantised));
+            const analysis::Response rq = analysis::frequency_response(
+                quantised.unscaled, analysis::analysis_points(static_cast<int>(taps.size())), false);
+            picture::draw_response_plot(canvas, r, plot_words(report), &rq, quantised_legend(quantised));
         } else {
-            designer::draw_response_plot(canvas, r, report);
+            picture::draw_response_plot(canvas, r, plot_words(report));
         }
         std::string why;
         if (!c.plot.empty() && !platform::write_png(canvas, c.plot, why)) {
             std::cerr << "fir: cannot write " << c.plot << ": " << why << "\n";
             status = 1;
         }
-        if (c.show) show.show(canvas, designer::report_title(report));
+        if (c.show) show.show(canvas, app::report_title(report));
     }
     return status;
 }

@@ -12,11 +12,23 @@
 
 #include "platform/system/messages.h"
 #include "platform/encode/number_text.h"
-#include "designs/hardware_formats.h"
+#include "formats/hardware_formats.h"
 #include "designs/response_file.h"
 #include "platform/files/safe_file.h"
 
 namespace designs {
+
+using formats::Quantised;
+using formats::FixedPointFormat;
+using formats::quantise;
+using formats::quantisation_description;
+using formats::clipped_messages;
+using formats::c_integer_header;
+using formats::coe_integer_file;
+using formats::cmsis_header;
+using formats::intel_integer_file;
+using formats::intel_real_file;
+using formats::readmemh_file;
 
 using platform::number_room;
 using platform::put_plain_decimal;

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "designs/design_record.h"
-#include "designs/fixed_point.h"
+#include "formats/fixed_point.h"
 #include "platform/draw/outputs.h"
 
 namespace designs {
@@ -38,7 +38,7 @@ const char* extension_of(CoefficientFormat format);
 // The fixed point asked for on the command line.
 struct Quantisation {
     bool on = false;         // --quantize given: the files hold B-bit integers
-    FixedPointFormat fixed;  // B, F, rounding, scale (format_problem has passed it)
+    formats::FixedPointFormat fixed;  // B, F, rounding, scale (format_problem has passed it)
     int coe_radix = 10;      // --coe-radix: 10, 16 or 2 (16 and 2 only with --quantize)
     int block_size = 32;     // --block-size: samples per call of arm_fir_*, for the cmsis header
 };
@@ -64,6 +64,6 @@ std::unique_ptr<platform::Output> make_response_files(const std::string& dir, st
 std::string coefficient_file_text(const DesignPlot& plot, CoefficientFormat format,
                                   const Quantisation& quantisation = {}, const std::string& c_name = "");
 // The quantised coefficients of a plot.
-Quantised quantised_coefficients(const DesignPlot& plot, const Quantisation& quantisation);
+formats::Quantised quantised_coefficients(const DesignPlot& plot, const Quantisation& quantisation);
 
 }  // namespace designs

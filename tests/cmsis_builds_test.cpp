@@ -28,8 +28,8 @@
 #include <string>
 #include <vector>
 
-#include "designs/fixed_point.h"
-#include "designs/hardware_formats.h"
+#include "formats/fixed_point.h"
+#include "formats/hardware_formats.h"
 #include "support/design_model.h"
 #include "support/require_tool.h"
 #include "support/run_command.h"
@@ -38,7 +38,7 @@
 
 namespace {
 
-using designs::Quantised;
+using formats::Quantised;
 
 // The model of the library, one build chosen by FIR_MODEL_BUILD: 0 plain C, 1 ARM_MATH_DSP or
 // ARM_MATH_LOOPUNROLL, 2 Helium (which has the DSP extension too).
@@ -204,8 +204,8 @@ std::vector<Case> cases(Type type)
                     for (double v : c.x) c.integers.push_back(static_cast<std::int64_t>(std::ldexp(v, 10)));
                 } else {
                     const Quantised q =
-                        designs::quantise(c.x, {t == Type::q15 ? 16 : 32, -1, designs::Rounding::nearest,
-                                                designs::Scaling::none});
+                        formats::quantise(c.x, {t == Type::q15 ? 16 : 32, -1, formats::Rounding::nearest,
+                                                formats::Scaling::none});
                     c.integers = q.taps;
                 }
                 const std::size_t n = c.x.size();
@@ -255,7 +255,7 @@ std::string program(const std::vector<Case>& all)
     for (const Case& c : all) p += "#include \"" + c.id + ".h\"\n";
     p += "int main(void)\n{\n";
     for (const Case& c : all) {
-        const std::string m = designs::macro_case(c.id), type = std::string(type_name(c.type)),
+        const std::string m = formats::macro_case(c.id), type = std::string(type_name(c.type)),
                           ctype = c.type == Type::f32 ? "float32_t" : type + "_t";
         p += "    {\n        static const " + ctype + " in[] = {";
         for (std::size_t i = 0; i < c.input.size(); i++) p += (i ? "," : "") + std::to_string(c.input[i]);
@@ -293,11 +293,11 @@ TEST_P(CmsisBuilds, EveryBuildsReadsAndWritesStayInTheHeadersBuffersAndTheOutput
     for (const Case& c : all) {
         std::string h;
         if (c.type == Type::f32) {
-            h = designs::cmsis_header(c.x, nullptr, {c.id, c.block}, {"a test"});
+            h = formats::cmsis_header(c.x, nullptr, {c.id, c.block}, {"a test"});
         } else {
-            const Quantised q = designs::quantise(c.x, {c.type == Type::q15 ? 16 : 32, -1, designs::Rounding::nearest,
-                                                        designs::Scaling::none});
-            h = designs::cmsis_header(c.x, &q, {c.id, c.block}, {"a test"});
+            const Quantised q = formats::quantise(c.x, {c.type == Type::q15 ? 16 : 32, -1, formats::Rounding::nearest,
+                                                        formats::Scaling::none});
+            h = formats::cmsis_header(c.x, &q, {c.id, c.block}, {"a test"});
         }
         dir.write(c.id + ".h", h);
     }

@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "designs/fixed_point.h"
+#include "formats/fixed_point.h"
 
 namespace {
 
-using designs::FixedPointFormat;
-using designs::Quantised;
-using designs::Rounding;
-using designs::Scaling;
+using formats::FixedPointFormat;
+using formats::Quantised;
+using formats::Rounding;
+using formats::Scaling;
 
 // One value, quantised alone, in each rounding.
 struct RoundingCase {
@@ -77,10 +77,10 @@ TEST(Quantise, RoundsHalvesAwayFromZeroTruncatesTowardZeroFloorsDownAndSaturates
         const bool clipped[] = {t.clipped_nearest, t.clipped_truncate, t.clipped_floor};
         for (int r = 0; r < 3; r++) {
             SCOPED_TRACE(std::to_string(t.x) + " (" + std::to_string(t.bits) + " bits, F " +
-                         std::to_string(t.fraction_bits) + ") " + designs::rounding_word(roundings[r]));
+                         std::to_string(t.fraction_bits) + ") " + formats::rounding_word(roundings[r]));
             FixedPointFormat format{t.bits, t.fraction_bits, roundings[r], Scaling::none};
-            ASSERT_EQ(designs::format_problem(format), "");
-            const Quantised q = designs::quantise({t.x}, format);
+            ASSERT_EQ(formats::format_problem(format), "");
+            const Quantised q = formats::quantise({t.x}, format);
             ASSERT_EQ(q.taps.size(), 1u);
             const std::int64_t want = expected[r];
             EXPECT_EQ(q.taps[0], want);
@@ -110,14 +110,14 @@ TEST(Quantise, ConvergentRoundsHalvesToTheEvenInteger)
         {-0.75, 2, -2, false},
     };
     for (const auto& t : table) {
-        const Quantised q = designs::quantise({t.x}, {t.bits, -1, Rounding::convergent, Scaling::none});
+        const Quantised q = formats::quantise({t.x}, {t.bits, -1, Rounding::convergent, Scaling::none});
         EXPECT_EQ(q.taps[0], t.want) << t.x;
         EXPECT_EQ(q.clipped.size(), t.clipped ? 1u : 0u) << t.x;
         EXPECT_FALSE(std::signbit(static_cast<double>(q.taps[0])) && q.taps[0] == 0);
     }
     Rounding r = Rounding::nearest;
-    EXPECT_TRUE(designs::rounding_named("convergent", r) && r == Rounding::convergent);
-    EXPECT_STREQ(designs::rounding_word(Rounding::convergent), "convergent");
+    EXPECT_TRUE(formats::rounding_named("convergent", r) && r == Rounding::convergent);
+    EXPECT_STREQ(formats::rounding_word(Rounding::convergent), "convergent");
 }
 
 TEST(Quantise, ScaleMaxRoundsTheExactQuotientOnce)
@@ -144,37 +144,37 @@ TEST(Quantise, ScaleMaxRoundsTheExactQuotientOnce)
         {{-std::ldexp(1.0, -1074), std::ldexp(1.0, -1074)}, 8, Rounding::nearest, {-127, 127}},
     };
     for (const auto& t : table) {
-        const Quantised q = designs::quantise(t.x, {t.bits, -1, t.rounding, Scaling::max});
-        EXPECT_EQ(q.taps, t.taps) << t.bits << " bits, " << designs::rounding_word(t.rounding);
+        const Quantised q = formats::quantise(t.x, {t.bits, -1, t.rounding, Scaling::max});
+        EXPECT_EQ(q.taps, t.taps) << t.bits << " bits, " << formats::rounding_word(t.rounding);
     }
 }
 
 TEST(TapFigures, SumMagnitudesGrowthAndTheFullPrecisionWidth)
 {
-    const designs::TapFigures f = designs::tap_figures({3, -5, 7});
+    const formats::TapFigures f = formats::tap_figures({3, -5, 7});
     EXPECT_EQ(f.sum, 5);
     EXPECT_EQ(f.magnitude_sum, 15u);
     EXPECT_EQ(f.growth_bits, 4);
-    EXPECT_EQ(designs::tap_figures({8, 8}).growth_bits, 4);   // 16 = 2^4
-    EXPECT_EQ(designs::tap_figures({8, 9}).growth_bits, 5);
+    EXPECT_EQ(formats::tap_figures({8, 8}).growth_bits, 4);   // 16 = 2^4
+    EXPECT_EQ(formats::tap_figures({8, 9}).growth_bits, 5);
     // 2-bit inputs in -2..1: {3, -5, 7} gives 3 + 10 + 7 = 20 at most and -6 - 5 - 14 = -25 at
     // least: 6 bits (-32..31)
-    EXPECT_EQ(designs::full_precision_bits({3, -5, 7}, 2), 6);
+    EXPECT_EQ(formats::full_precision_bits({3, -5, 7}, 2), 6);
     // one 16-bit tap of -32768 times a 16-bit input of -32768 is 2^30: 32 bits
-    EXPECT_EQ(designs::full_precision_bits({-32768}, 16), 32);
-    EXPECT_EQ(designs::full_precision_bits({32767}, 16), 31);
-    EXPECT_EQ(designs::full_precision_bits({}, 16), 1);
+    EXPECT_EQ(formats::full_precision_bits({-32768}, 16), 32);
+    EXPECT_EQ(formats::full_precision_bits({32767}, 16), 31);
+    EXPECT_EQ(formats::full_precision_bits({}, 16), 1);
 }
 
 TEST(Quantise, ValuesThatAreNotFiniteAreSaturatedAndListed)
 {
-    const Quantised q = designs::quantise({0.25, NAN, INFINITY, -INFINITY}, {16, -1, Rounding::nearest, Scaling::none});
+    const Quantised q = formats::quantise({0.25, NAN, INFINITY, -INFINITY}, {16, -1, Rounding::nearest, Scaling::none});
     EXPECT_EQ(q.taps, (std::vector<std::int64_t>{8192, 0, 32767, -32768}));
     ASSERT_EQ(q.clipped.size(), 3u);
     EXPECT_EQ(q.clipped[0].index, 1u);
     EXPECT_EQ(q.clipped[2].index, 3u);
     // scaling looks past them to the largest finite magnitude
-    const Quantised s = designs::quantise({0.25, NAN, -0.5}, {8, -1, Rounding::nearest, Scaling::max});
+    const Quantised s = formats::quantise({0.25, NAN, -0.5}, {8, -1, Rounding::nearest, Scaling::max});
     EXPECT_EQ(s.taps, (std::vector<std::int64_t>{64, 0, -127}));
 }
 
@@ -198,36 +198,36 @@ TEST(Quantise, ScaleMaxPutsTheLargestMagnitudeOnTheTopIntegerAndSaysTheGain)
         {{1.0, 1.0}, 32, -1, Rounding::nearest, {2147483647, 2147483647}, 2147483647.0 / 2147483648.0},
     };
     for (const auto& t : table) {
-        const Quantised q = designs::quantise(t.x, {t.bits, t.fraction_bits, t.rounding, Scaling::max});
+        const Quantised q = formats::quantise(t.x, {t.bits, t.fraction_bits, t.rounding, Scaling::max});
         EXPECT_EQ(q.taps, t.taps) << t.bits << " bits";
         EXPECT_TRUE(q.clipped.empty());
         EXPECT_TRUE(q.scaled);
         EXPECT_DOUBLE_EQ(q.gain, t.gain);
     }
     // nothing to scale
-    const Quantised zeros = designs::quantise({0.0, -0.0}, {16, -1, Rounding::nearest, Scaling::max});
+    const Quantised zeros = formats::quantise({0.0, -0.0}, {16, -1, Rounding::nearest, Scaling::max});
     EXPECT_FALSE(zeros.scaled);
     EXPECT_EQ(zeros.gain, 1.0);
     EXPECT_EQ(zeros.taps, (std::vector<std::int64_t>{0, 0}));
-    EXPECT_NE(designs::quantisation_description(zeros)[1].find("nothing scaled"), std::string::npos);
-    EXPECT_NEAR(designs::gain_in_db(127.0 / 64), 5.9524, 1e-4);
+    EXPECT_NE(formats::quantisation_description(zeros)[1].find("nothing scaled"), std::string::npos);
+    EXPECT_NEAR(formats::gain_in_db(127.0 / 64), 5.9524, 1e-4);
 }
 
 TEST(Quantise, TheFilesDescriptionAndTheMessagesNameFormatRoundingScaleAndEveryClippedTap)
 {
-    const Quantised q = designs::quantise({0.1, 3.8197186f, -1.5}, {16, -1, Rounding::truncate, Scaling::none});
-    const std::vector<std::string> lines = designs::quantisation_description(q);
+    const Quantised q = formats::quantise({0.1, 3.8197186f, -1.5}, {16, -1, Rounding::truncate, Scaling::none});
+    const std::vector<std::string> lines = formats::quantisation_description(q);
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0],
               "fixed point: 16-bit signed integers (two's complement), Q1.15: each integer is the coefficient times "
               "2^15, truncated toward zero, saturated to -32768 .. 32767");
     EXPECT_EQ(lines[1], "no scale: the integers stand for the coefficients themselves (gain 1, 0 dB)");
     EXPECT_EQ(lines[2], "warning: 2 taps did not fit and were saturated: 1 (3.8197186), 2 (-1.5)");
-    EXPECT_EQ(designs::clipped_messages(q),
+    EXPECT_EQ(formats::clipped_messages(q),
               (std::vector<std::string>{"tap 1 (3.8197186) does not fit Q1.15: saturated to 32767",
                                         "tap 2 (-1.5) does not fit Q1.15: saturated to -32768"}));
-    const Quantised s = designs::quantise({0.5, -0.25}, {12, 11, Rounding::nearest, Scaling::max});
-    EXPECT_EQ(designs::quantisation_description(s)[1],
+    const Quantised s = formats::quantise({0.5, -0.25}, {12, 11, Rounding::nearest, Scaling::max});
+    EXPECT_EQ(formats::quantisation_description(s)[1],
               "scale max: the coefficients were multiplied by 1.9990234375 (6.0163577204538745 dB) so that the largest "
               "magnitude is 2047; divide the filter's output by that factor to undo it");
 }
@@ -254,14 +254,14 @@ TEST(FixedPointFormat, WordLengthsAndFractionBitsOutsideTheirRangesAreRefused)
     };
     for (const auto& t : table) {
         SCOPED_TRACE(std::to_string(t.bits) + " bits, F " + std::to_string(t.fraction_bits));
-        EXPECT_EQ(designs::format_problem({t.bits, t.fraction_bits, Rounding::nearest, t.scaling}), t.problem);
+        EXPECT_EQ(formats::format_problem({t.bits, t.fraction_bits, Rounding::nearest, t.scaling}), t.problem);
     }
-    designs::Rounding r;
-    EXPECT_TRUE(designs::rounding_named("floor", r) && r == Rounding::floor);
-    EXPECT_FALSE(designs::rounding_named("round", r));
-    designs::Scaling s;
-    EXPECT_TRUE(designs::scaling_named("max", s) && s == Scaling::max);
-    EXPECT_FALSE(designs::scaling_named("maximum", s));
+    formats::Rounding r;
+    EXPECT_TRUE(formats::rounding_named("floor", r) && r == Rounding::floor);
+    EXPECT_FALSE(formats::rounding_named("round", r));
+    formats::Scaling s;
+    EXPECT_TRUE(formats::scaling_named("max", s) && s == Scaling::max);
+    EXPECT_FALSE(formats::scaling_named("maximum", s));
 }
 
 TEST(FixedPointFormat, CIntegersAndTypes)
@@ -277,8 +277,8 @@ TEST(FixedPointFormat, CIntegersAndTypes)
         {-2147483648LL, 32, "int32_t", "(-2147483647 - 1)"}, {-65536, 17, "int32_t", "-65536"},
     };
     for (const auto& t : table) {
-        EXPECT_STREQ(designs::c_integer_type(t.bits), t.type);
-        EXPECT_EQ(designs::c_integer(t.q, t.bits), t.text);
+        EXPECT_STREQ(formats::c_integer_type(t.bits), t.type);
+        EXPECT_EQ(formats::c_integer(t.q, t.bits), t.text);
     }
 }
 

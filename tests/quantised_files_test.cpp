@@ -14,7 +14,7 @@
 
 #include "app/options.h"
 #include "designs/design_files.h"
-#include "designs/fixed_point.h"
+#include "formats/fixed_point.h"
 #include "designs/response_file.h"
 #include "support/design_model.h"
 #include "support/headless_plot.h"
@@ -25,8 +25,8 @@
 namespace {
 
 using designs::CoefficientFormat;
-using designs::Rounding;
-using designs::Scaling;
+using formats::Rounding;
+using formats::Scaling;
 using fir_test::Kind;
 using fir_test::TempDir;
 
@@ -131,7 +131,7 @@ TEST(QuantisedResponse, ColumnsAreTheResponseOfTheIntegersOverTwoToTheFAgainstTh
 {
     const struct {
         fir_test::Design design;
-        designs::FixedPointFormat fixed;
+        formats::FixedPointFormat fixed;
     } table[] = {
         {{Kind::bandpass, 31, 0.2f, 2.6f}, {12, -1, Rounding::nearest, Scaling::max}},
         {{Kind::lowpass, 20, 1.0f, 0}, {8, -1, Rounding::floor, Scaling::none}},
@@ -147,7 +147,7 @@ TEST(QuantisedResponse, ColumnsAreTheResponseOfTheIntegersOverTwoToTheFAgainstTh
         designs::Quantisation settings;
         settings.on = true;
         settings.fixed = t.fixed;
-        const designs::Quantised q = designs::quantised_coefficients(plot, settings);
+        const formats::Quantised q = designs::quantised_coefficients(plot, settings);
         const std::vector<std::string> lines = lines_of(designs::response_file_text(plot, &q));
         ASSERT_EQ(lines.size(), plot.response.size() + 1);
         const double f = std::ldexp(1.0, -q.fraction_bits);

@@ -25,9 +25,8 @@
 
 #include <vector>
 
-#include "designer/window_design.h"
 
-namespace designer {
+namespace analysis {
 
 struct Band {
     double low, high;        // fractions of Nyquist
@@ -61,10 +60,7 @@ struct Figures {
 
 int analysis_points(int taps);
 
-// The passbands of a design (see above), and of taps of unknown origin from their response.
-std::vector<Band> design_passbands(const DesignRequest& request);
-
 // The figures of the taps with the given passbands; `passbands` empty: found from the response.
 Figures figures_of(const std::vector<double>& taps, const std::vector<Band>& passbands);
 
-}  // namespace designer
+}  // namespace analysis

@@ -1,13 +1,13 @@
 // figures: the symmetry of the taps, and the search of the response on the analysis grid for
 // the band edges and the stopbands' peak (the rules are in figures.h).
-#include "designer/figures.h"
+#include "analysis/figures.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "designer/response.h"
+#include "analysis/response.h"
 
-namespace designer {
+namespace analysis {
 
 namespace {
 
@@ -74,18 +74,6 @@ int analysis_points(int taps)
     int size = 4096;
     while (size < 2 * taps) size *= 2;
     return size + 1;
-}
-
-std::vector<Band> design_passbands(const DesignRequest& r)
-{
-    const std::vector<double>& c = r.cutoffs;
-    switch (r.type) {
-    case FilterType::lowpass: return {Band{0, c[0], 0, false, true}};
-    case FilterType::highpass: return {Band{c[0], 1, 1, true, false}};
-    case FilterType::bandpass: return {Band{c[0], c[1], 0.5 * (c[0] + c[1]), true, true}};
-    case FilterType::bandstop: break;
-    }
-    return {Band{0, c[0], 0, false, true}, Band{c[1], 1, 1, true, false}};
 }
 
 Figures figures_of(const std::vector<double>& taps, const std::vector<Band>& given)
@@ -176,4 +164,4 @@ Figures figures_of(const std::vector<double>& taps, const std::vector<Band>& giv
     return f;
 }
 
-}  // namespace designer
+}  // namespace analysis

@@ -1,12 +1,19 @@
 // report: figures into words (gains to two decimals, frequencies to six significant digits) and
 // into JSON (every number in full).
-#include "designer/report.h"
+#include "app/report.h"
 
 #include <cmath>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
-namespace designer {
+namespace app {
+
+using analysis::Edge;
+using analysis::Figures;
+using analysis::PassbandFigures;
+using methods::filter_type_name;
+using methods::scale_frequency;
+using methods::window_name;
 
 namespace {
 
@@ -193,4 +200,14 @@ std::vector<std::string> report_corner(const RunReport& r)
     return lines;
 }
 
-}  // namespace designer
+picture::PlotWords plot_words(const RunReport& r)
+{
+    picture::PlotWords words;
+    words.title = report_title(r);
+    words.corner = report_corner(r);
+    words.sample_rate = r.sample_rate;
+    if (r.designed) words.cutoffs = r.request.cutoffs;
+    return words;
+}
+
+}  // namespace app

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace designs {
+namespace formats {
 
 // C's element type in a header.
 enum class CType { float_type, double_type };
@@ -48,4 +48,4 @@ bool write_response_csv(const std::string& path, const std::vector<double>& freq
 // False with the system's reason.
 bool write_or_print(const std::string& path, const std::string& contents, std::string& error);
 
-}  // namespace designs
+}  // namespace formats

@@ -1,5 +1,5 @@
 // filter_files: the five writers and the response rows.
-#include "designs/filter_files.h"
+#include "formats/filter_files.h"
 
 #include <algorithm>
 #include <cctype>
@@ -12,7 +12,7 @@
 #include "platform/encode/number_text.h"
 #include "platform/files/safe_file.h"
 
-namespace designs {
+namespace formats {
 
 namespace {
 
@@ -240,4 +240,4 @@ bool write_or_print(const std::string& path, const std::string& contents, std::s
     return ok;
 }
 
-}  // namespace designs
+}  // namespace formats

@@ -2,7 +2,7 @@
 // highest and the lowest gain of the grid points in it, joined, so that no null or peak between
 // columns is lost), the cutoffs and the words.  The colours are the classic plot's: a brown
 // frame, green labels, the trace in yellow; the grid dark grey, the cutoffs cyan.
-#include "designer/response_plot.h"
+#include "picture/response_plot.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +11,7 @@
 #include "platform/draw/fonts.h"
 #include "platform/draw/raster.h"
 
-namespace designer {
+namespace picture {
 
 namespace {
 
@@ -36,7 +36,7 @@ void text(platform::Canvas& c, int x, int y, const std::string& s, int font, int
     platform::draw_text(c, x, y, s.c_str(), font, 1, colour);
 }
 
-std::string tick_label(const RunReport& r, double fraction, bool kilo)
+std::string tick_label(const PlotWords& r, double fraction, bool kilo)
 {
     char buf[32];
     if (r.sample_rate <= 0) {
@@ -50,7 +50,7 @@ std::string tick_label(const RunReport& r, double fraction, bool kilo)
 
 }  // namespace
 
-int plot_top_db(const Response& response)
+int plot_top_db(const analysis::Response& response)
 {
     double peak = -INFINITY;
     for (double g : response.gain_db)
@@ -61,7 +61,7 @@ int plot_top_db(const Response& response)
 }
 
 // The trace: every column's highest and lowest gain, joined to the column before.
-void draw_trace(platform::Canvas& c, const Response& resp, int top_db, int colour)
+void draw_trace(platform::Canvas& c, const analysis::Response& resp, int top_db, int colour)
 {
     const std::size_t n = resp.gain_db.size();
     std::size_t k = 0;
@@ -87,12 +87,12 @@ void draw_trace(platform::Canvas& c, const Response& resp, int top_db, int colou
     }
 }
 
-void draw_response_plot(platform::Canvas& c, const Response& resp, const RunReport& r, const Response* quantised,
+void draw_response_plot(platform::Canvas& c, const analysis::Response& resp, const PlotWords& r, const analysis::Response* quantised,
                         const std::string& quantised_label)
 {
     c.clear(0);
     const int top_db = plot_top_db(resp);
-    const std::string title = report_title(r);
+    const std::string& title = r.title;
     text(c, std::max(4, (platform::canvas_width - platform::text_width(title.c_str(), 3, 1)) / 2), 4, title, 3, white);
 
     // the gain grid and its labels
@@ -121,8 +121,7 @@ void draw_response_plot(platform::Canvas& c, const Response& resp, const RunRepo
     text(c, (F::left + F::right - platform::text_width(axis.c_str(), 0, 1)) / 2, F::bottom + 18, axis, 0, green);
 
     // the cutoffs
-    if (r.designed)
-        for (double f : r.request.cutoffs) platform::draw_line(c, x_of(f), F::top, x_of(f), F::bottom, cyan, dashed);
+    for (double f : r.cutoffs) platform::draw_line(c, x_of(f), F::top, x_of(f), F::bottom, cyan, dashed);
 
     // the traces, the quantised one over the float one, and their legend in the upper right
     draw_trace(c, resp, top_db, yellow);
@@ -144,10 +143,10 @@ void draw_response_plot(platform::Canvas& c, const Response& resp, const RunRepo
     // the figures in the lower left corner
     // (in the stroked sans-serif, which stays legible when a terminal scales the plot down)
     int y = F::bottom + 34;
-    for (const std::string& line : report_corner(r)) {
+    for (const std::string& line : r.corner) {
         text(c, 16, y, line, 3, light_cyan);
         y += 20;
     }
 }
 
-}  // namespace designer
+}  // namespace picture

@@ -1,12 +1,12 @@
 // fixed_point: the rounding, the saturation and the scale, and how they are described.
-#include "designs/fixed_point.h"
+#include "formats/fixed_point.h"
 
 #include <cmath>
 #include <cstdio>
 
 #include "platform/encode/number_text.h"
 
-namespace designs {
+namespace formats {
 
 namespace {
 
@@ -289,4 +289,4 @@ std::string c_integer(std::int64_t q, int bits)
     return std::to_string(q);
 }
 
-}  // namespace designs
+}  // namespace formats

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-namespace designs {
+namespace formats {
 
 enum class Rounding {
     nearest,   // to the nearest integer, a half away from zero (C's round; not numpy's np.round)
@@ -127,4 +127,4 @@ const char* c_integer_type(int bits);
 // (-2147483647 - 1), as C has no negative literals.
 std::string c_integer(std::int64_t q, int bits);
 
-}  // namespace designs
+}  // namespace formats

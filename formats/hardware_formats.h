@@ -26,9 +26,9 @@
 #include <string>
 #include <vector>
 
-#include "designs/fixed_point.h"
+#include "formats/fixed_point.h"
 
-namespace designs {
+namespace formats {
 
 // The radix of --coe-radix (10, 16, 2); false for any other word.
 bool coe_radix_named(const std::string& word, int& radix);
@@ -100,4 +100,4 @@ std::string c_integer_header(const Quantised& q, const std::string& identifier,
 // The upper case of a C identifier, for its macros.
 std::string macro_case(const std::string& identifier);
 
-}  // namespace designs
+}  // namespace formats

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-namespace designer {
+namespace analysis {
 
 // Points the response may have.
 constexpr int min_points = 2;
@@ -33,4 +33,4 @@ void unwrap_phase(std::vector<double>& phase);
 // computed by a second FFT; nan where H is 0.
 std::vector<double> group_delay(const std::vector<double>& taps, int points);
 
-}  // namespace designer
+}  // namespace analysis

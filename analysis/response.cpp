@@ -2,7 +2,7 @@
 // FFTW_ESTIMATE: measuring would cost more than a single transform saves, and an estimated
 // plan gives the same numbers on every run.  FFTW3 is loaded at the first transform, not at the
 // program's start: the classic dialogue never needs it.
-#include "designer/response.h"
+#include "analysis/response.h"
 
 #include <fftw3.h>
 
@@ -14,7 +14,7 @@
 
 #include "platform/system/shared_library.h"
 
-namespace designer {
+namespace analysis {
 
 namespace {
 
@@ -121,4 +121,4 @@ std::vector<double> group_delay(const std::vector<double>& taps, int points)
     return delay;
 }
 
-}  // namespace designer
+}  // namespace analysis

@@ -1,11 +1,11 @@
 // window_design: the ideal response of each band, the window and the scaling, in the order of
 // scipy.signal.firwin's own arithmetic so that the values round alike: h = sum over the bands
 // [l, r] of r sinc(r m) - l sinc(l m), m = i - (n-1)/2, sinc(x) = sin(pi x) / (pi x).
-#include "designer/window_design.h"
+#include "methods/window_design.h"
 
 #include <cmath>
 
-namespace designer {
+namespace methods {
 
 namespace {
 
@@ -118,4 +118,16 @@ bool design(const DesignRequest& request, std::vector<double>& taps, std::string
     return problem.empty();
 }
 
-}  // namespace designer
+std::vector<analysis::Band> design_passbands(const DesignRequest& r)
+{
+    const std::vector<double>& c = r.cutoffs;
+    switch (r.type) {
+    case FilterType::lowpass: return {analysis::Band{0, c[0], 0, false, true}};
+    case FilterType::highpass: return {analysis::Band{c[0], 1, 1, true, false}};
+    case FilterType::bandpass: return {analysis::Band{c[0], c[1], 0.5 * (c[0] + c[1]), true, true}};
+    case FilterType::bandstop: break;
+    }
+    return {analysis::Band{0, c[0], 0, false, true}, analysis::Band{c[1], 1, 1, true, false}};
+}
+
+}  // namespace methods

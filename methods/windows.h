@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace designer {
+namespace methods {
 
 enum class WindowKind { rectangular, hamming, hann, blackman, kaiser };
 
@@ -37,4 +37,4 @@ std::vector<double> window_values(const Window& window, int n);
 // place for every x up to the limit.
 double bessel_i0(double x);
 
-}  // namespace designer
+}  // namespace methods

@@ -22,19 +22,20 @@
 #include <string>
 #include <vector>
 
-#include "designer/figures.h"
-#include "designer/window_design.h"
+#include "analysis/figures.h"
+#include "methods/window_design.h"
+#include "picture/response_plot.h"
 
-namespace designer {
+namespace app {
 
 struct RunReport {
     bool designed = true;                // fir design; false: fir analyse
     std::string program;                 // "fir 1.0.0"
-    DesignRequest request;               // design: what was designed
+    methods::DesignRequest request;               // design: what was designed
     std::vector<double> cutoffs_given;   // design: as typed (Hz with a sample rate)
     std::string input;                   // analyse: the file read, "-" for standard input
     double sample_rate = 0;              // Hz; 0 when none was given
-    Figures figures;
+    analysis::Figures figures;
 };
 
 // The lines on the run and every figure (no comment marks), ending with a line on the taps.
@@ -45,6 +46,8 @@ std::string report_json_members(const RunReport& report);
 std::string report_title(const RunReport& report);
 // A few short lines of figures for the plot's corner.
 std::vector<std::string> report_corner(const RunReport& report);
+// The plot's words: the title, the corner, the axis's sample rate and a design's cutoffs.
+picture::PlotWords plot_words(const RunReport& report);
 
 // A gain as the report writes it: "-42.17 dB" (two decimals; "-inf dB" for an exact zero).
 std::string gain_text(double db);
@@ -54,4 +57,4 @@ std::string short_number(double v);
 // A frequency given as a fraction of Nyquist, in the report's unit: "4000 Hz", "0.25".
 std::string frequency_text(const RunReport& report, double fraction);
 
-}  // namespace designer
+}  // namespace app

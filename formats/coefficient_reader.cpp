@@ -1,6 +1,6 @@
 // coefficient_reader: one line reader for the line forms and COE, and nlohmann::json for JSON,
 // whose positions of values are found again by a small scan of the array (the parser keeps none).
-#include "designer/coefficient_reader.h"
+#include "formats/coefficient_reader.h"
 
 #include <cctype>
 #include <charconv>
@@ -8,7 +8,7 @@
 #include <cstring>
 #include <nlohmann/json.hpp>
 
-namespace designer {
+namespace formats {
 
 namespace {
 
@@ -281,4 +281,4 @@ bool read_coefficients(const std::string& text, std::vector<double>& taps, ReadP
     return read_lines(text, taps, problem);
 }
 
-}  // namespace designer
+}  // namespace formats

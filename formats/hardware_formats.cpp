@@ -1,5 +1,5 @@
 // hardware_formats: the text of each tool chain's coefficient file.
-#include "designs/hardware_formats.h"
+#include "formats/hardware_formats.h"
 
 #include <algorithm>
 #include <cctype>
@@ -7,7 +7,7 @@
 
 #include "platform/encode/number_text.h"
 
-namespace designs {
+namespace formats {
 
 namespace {
 
@@ -328,4 +328,4 @@ std::string macro_case(const std::string& identifier)
     return out;
 }
 
-}  // namespace designs
+}  // namespace formats

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace designer {
+namespace formats {
 
 // A reason the text holds no taps, with the line (from 1) where it was found; line 0 for a
 // reason that belongs to the whole text.
@@ -30,4 +30,4 @@ bool read_coefficients(const std::string& text, std::vector<double>& taps, ReadP
 // The form read_coefficients takes the text for: "json", "coe" or "lines".
 const char* coefficient_form(const std::string& text);
 
-}  // namespace designer
+}  // namespace formats

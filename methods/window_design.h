@@ -8,9 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "designer/windows.h"
+#include "analysis/figures.h"
+#include "methods/windows.h"
 
-namespace designer {
+namespace methods {
 
 enum class FilterType { lowpass, highpass, bandpass, bandstop };
 
@@ -47,4 +48,8 @@ bool design(const DesignRequest& request, std::vector<double>& taps, std::string
 // The frequency (fraction of Nyquist) where the design has unity gain when scaled.
 double scale_frequency(const DesignRequest& request);
 
-}  // namespace designer
+// The passbands of a design, for its figures: each band with its reference frequency (0,
+// Nyquist, or the band's centre) and the sides on which a stopband lies.
+std::vector<analysis::Band> design_passbands(const DesignRequest& request);
+
+}  // namespace methods

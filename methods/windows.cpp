@@ -1,11 +1,11 @@
 // windows: the window values.  The cosine windows step x as numpy.linspace(-pi, pi, n) does
 // (i * step - pi, the last point pi itself), so that they round as scipy's do.
-#include "designer/windows.h"
+#include "methods/windows.h"
 
 #include <charconv>
 #include <cmath>
 
-namespace designer {
+namespace methods {
 
 namespace {
 
@@ -100,4 +100,4 @@ std::vector<double> window_values(const Window& window, int n)
     return w;
 }
 
-}  // namespace designer
+}  // namespace methods

@@ -8,11 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "designer/report.h"
-#include "designer/response.h"
+#include "analysis/response.h"
 #include "platform/draw/canvas.h"
 
-namespace designer {
+namespace picture {
 
 // The plot's frame, in pixels: inside it the trace, outside the labels.
 struct PlotFrame {
@@ -21,12 +20,21 @@ struct PlotFrame {
 };
 
 // The top of the gain scale, dB: +10, or the next multiple of 10 at or above the peak gain.
-int plot_top_db(const Response& response);
+int plot_top_db(const analysis::Response& response);
 
-// Draws the whole plot of `response` (fractions of Nyquist) for `report` into `canvas`; with
+// The words of the plot, made by whoever knows the filter: the title above the frame, the
+// figures for its lower left corner, the sample rate of its axis and the cutoffs it marks.
+struct PlotWords {
+    std::string title;
+    std::vector<std::string> corner;
+    double sample_rate = 0;        // Hz; 0: the axis in fractions of Nyquist
+    std::vector<double> cutoffs;   // fractions of Nyquist, each marked by a dashed line
+};
+
+// Draws the whole plot of `response` (fractions of Nyquist) with `words` into `canvas`; with
 // `quantised`, its response is drawn over the other in light red, and a legend names the two
 // ("float" and `quantised_label`).
-void draw_response_plot(platform::Canvas& canvas, const Response& response, const RunReport& report,
-                        const Response* quantised = nullptr, const std::string& quantised_label = "");
+void draw_response_plot(platform::Canvas& canvas, const analysis::Response& response, const PlotWords& words,
+                        const analysis::Response* quantised = nullptr, const std::string& quantised_label = "");
 
-}  // namespace designer
+}  // namespace picture
