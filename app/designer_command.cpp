@@ -87,7 +87,11 @@ const char* const subcommand_help =
     "Figures: linear phase (symmetric or antisymmetric taps) and group delay in samples; gain\n"
     "at DC and at Nyquist; per passband the frequencies where the gain has fallen 3 dB and 6 dB\n"
     "from the passband's reference; the peak stopband gain, the largest gain beyond the first\n"
-    "null past each cutoff.  Exit status: 0 done, 1 a file not read or written, 2 a bad command line.\n";
+    "null past each cutoff.\n"
+    "Exit status: 0 done; 1 a file not read or written, a line of the input that is not a\n"
+    "number, or a tap saturated by --quantize (each said on standard error); 2 a bad command\n"
+    "line, a design the method cannot make, a display that cannot be opened, or a cmsis\n"
+    "header of more taps than CMSIS-DSP's numTaps holds.\n";
 
 namespace {
 

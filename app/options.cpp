@@ -65,6 +65,10 @@ const char* const usage_text =
     "                    its figures, true response and plot; here the cutoff sets the filter\n"
     "  fir analyse [FILE|-] ...\n"
     "                    the figures, response and plot of taps read from a file\n"
+    "\nExit status: 0 after the farewell or at the end of the input; 1 a plot, coefficient or\n"
+    "response file not written, a tap saturated by --quantize, or a standard output that can\n"
+    "no longer be written (each said on standard error); 2 a bad command line, a forced\n"
+    "display that cannot be opened, or a directory that cannot be created or written.\n"
     "\nDisplays in this build: " FIR_DISPLAYS "\n";
 
 const char* version_text()
