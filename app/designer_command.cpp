@@ -25,7 +25,9 @@
 #include "analysis/response.h"
 #include "picture/response_plot.h"
 #include "methods/window_design.h"
-#include "formats/filter_files.h"
+#include "formats/c_names.h"
+#include "formats/coefficient_formats.h"
+#include "formats/response_csv.h"
 #include "formats/hardware_formats.h"
 #include "platform/classic/console.h"
 #include "platform/console/keyboard.h"
@@ -106,7 +108,9 @@ struct Command {
     bool have_input = false;
     // both
     double sample_rate = 0;
-    std::string output, format, name, response, plot;
+    std::string output, name, response, plot;
+    formats::Format format = formats::Format::text;
+    bool have_format = false;
     formats::CType c_type = formats::CType::float_type;
     int points = 4097;
     bool show = false;
@@ -194,15 +198,14 @@ std::string set_output(Command& c, const std::string& v)
 
 std::string set_format(Command& c, const std::string& v)
 {
-    if (!formats::is_filter_format(v) && !is_hardware_format(v))
-        return "--format takes text, csv, c, coe, json, cmsis, intel or readmemh";
-    c.format = v;
+    if (!formats::format_named(v, c.format)) return "--format takes " + formats::format_words(", ", false);
+    c.have_format = true;
     return "";
 }
 
 std::string set_name(Command& c, const std::string& v)
 {
-    if (!formats::is_c_identifier(v)) return "--name takes a C identifier (letters, digits and _, not first a digit)";
+    if (!formats::is_c_name(v)) return std::string("--name takes ") + formats::c_name_rule;
     c.name = v;
     return "";
 }
@@ -343,20 +346,9 @@ std::string parse(int argc, char* argv[], Command& c)
             return std::string(about_taps ? "--taps: " : c.request.cutoffs.size() == 2 ? "--cutoff: " : "--window: ") + problem;
         }
     }
-    if (c.format.empty()) {
-        // from the output's extension, else text
-        static const struct {
-            const char* extension;
-            const char* format;
-        } by_extension[] = {{".txt", "text"}, {".csv", "csv"}, {".h", "c"}, {".coe", "coe"}, {".json", "json"},
-                              {".mem", "readmemh"}};
-        c.format = "text";
-        for (const auto& e : by_extension) {
-            const std::size_t n = std::strlen(e.extension);
-            if (c.output.size() > n && c.output.compare(c.output.size() - n, n, e.extension) == 0) c.format = e.format;
-        }
-    }
-    const std::string problem = quantisation_options_problem(c.quantisation, c.format);
+    // the format: from the output's extension, else text
+    if (!c.have_format && !formats::format_of_path(c.output, c.format)) c.format = formats::Format::text;
+    const std::string problem = quantisation_options_problem(c.quantisation, c.format, "--format");
     if (!problem.empty()) return problem;
     if (c.name.empty()) c.name = c.output.empty() || c.output == "-" ? "fir_coefficients" : formats::c_name_of_path(c.output);
     return "";
@@ -501,8 +493,8 @@ int run_subcommand(int argc, char* argv[])
         }
         report.input = c.input;
     }
-    const designs::Quantisation settings = quantisation_of(c.quantisation);
-    if (c.format == "cmsis") {
+    const formats::Quantisation settings = quantisation_of(c.quantisation);
+    if (c.format == formats::Format::cmsis) {
         // what CMSIS-DSP cannot hold is refused before anything is written; the block sizes at
         // which the library itself goes wrong are said (and written into the header)
         const formats::CmsisType type = !settings.on ? formats::CmsisType::f32
@@ -528,19 +520,25 @@ int run_subcommand(int argc, char* argv[])
     PlotShow show;
     if (c.show && !show.open(c.display)) return 2;
 
-    formats::FilterFile file;
+    // The coefficient file, through the table of formats; its comments are the report's lines
+    // and what quantisation cost.
+    formats::CoefficientFile file;
     file.taps = taps;
-    file.description = app::report_lines(report);
-    file.json_members = app::report_json_members(report);
-    file.c_name = c.name;
+    file.description = report_lines(report);
+    file.name = c.name;
     file.c_type = c.c_type;
+    file.coe_radix = settings.coe_radix;
+    file.block_size = settings.block_size;
+    file.json_members = report_json_members(report);
+    std::vector<std::string> summary_lines = file.description;
     int status = 0;
-    std::vector<std::string> hardware_description = file.description;
     if (settings.on) {
-        for (const std::string& line : quantisation_lines(quantised, report.figures))
-            hardware_description.push_back(line);
-        for (const std::string& line : formats::quantisation_description(quantised.q)) file.description.push_back(line);
-        for (const std::string& line : quantisation_lines(quantised, report.figures)) file.description.push_back(line);
+        file.integers = &quantised.q;
+        const std::vector<std::string> cost = quantisation_lines(quantised, report.figures);
+        file.description.insert(file.description.end(), cost.begin(), cost.end());
+        const std::vector<std::string> fixed = formats::quantisation_description(quantised.q);
+        summary_lines.insert(summary_lines.end(), fixed.begin(), fixed.end());
+        summary_lines.insert(summary_lines.end(), cost.begin(), cost.end());
         file.json_members += ",\n" + quantisation_json_members(quantised, report.figures);
         for (const std::string& line : formats::clipped_messages(quantised.q)) {
             std::cerr << who << ": " << line << "\n";
@@ -548,14 +546,11 @@ int run_subcommand(int argc, char* argv[])
         }
     }
     const bool to_stdout = c.output.empty() || c.output == "-";
-    const bool hardware = is_hardware_format(c.format) || (settings.on && c.format != "json");
-    const std::string contents =
-        hardware ? hardware_file_text(c.format, taps, hardware_description, c.name, settings, settings.on ? &quantised : nullptr)
-                 : formats::filter_file_text(file, c.format);
+    const std::string contents = formats::file_text(c.format, file);
     if (!write_file(c.output, contents)) status = 1;
     if (!to_stdout) {
         std::string summary;
-        for (const std::string& line : file.description) summary += "# " + line + "\n";
+        for (const std::string& line : summary_lines) summary += "# " + line + "\n";
         std::cout << summary << std::flush;
     }
     if (!c.response.empty()) {
@@ -564,16 +559,18 @@ int run_subcommand(int argc, char* argv[])
         std::vector<double> f(r.frequency.size());
         const double step = nyquist / (c.points - 1);  // as numpy.linspace(0, nyquist, points)
         for (int k = 0; k < c.points; k++) f[k] = k == c.points - 1 ? nyquist : k * step;
+        formats::ResponseColumns columns{&f, &r.magnitude, &r.gain_db, &r.phase};
+        analysis::Response rq;
         if (settings.on) {
-            const analysis::Response rq = analysis::frequency_response(quantised.values, c.points, false);
-            if (!write_file(c.response, quantised_response_csv(f, r, rq, quantised.q.gain))) status = 1;
-        } else {
-            std::string why;
-            if (!formats::write_response_csv(c.response, f, r.magnitude, r.gain_db, r.phase, why)) {
-                std::cerr << "fir: cannot write " << (c.response == "-" ? std::string("standard output") : c.response)
-                          << ": " << why << "\n";
-                status = 1;
-            }
+            rq = analysis::frequency_response(quantised.values, c.points, false);
+            columns.quantized_magnitude = &rq.magnitude;
+            columns.quantized_gain = quantised.q.gain;
+        }
+        std::string why;
+        if (!formats::write_response_csv(c.response, columns, why)) {
+            std::cerr << "fir: cannot write " << (c.response == "-" ? std::string("standard output") : c.response)
+                      << ": " << why << "\n";
+            status = 1;
         }
     }
     if (!c.plot.empty() || c.show) {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <utility>
 
+#include "formats/c_names.h"
 #include "platform/system/messages.h"
 
 namespace app {
@@ -89,49 +90,6 @@ bool display_kind_named(const std::string& word, DisplayKind& kind)
     return named(word, kinds, kind);
 }
 
-namespace {
-
-bool coefficient_format_named(const std::string& word, CoefficientFormat& format)
-{
-    static const std::pair<const char*, CoefficientFormat> formats[] = {{"text", CoefficientFormat::text},
-                                                                        {"csv", CoefficientFormat::csv},
-                                                                        {"c", CoefficientFormat::c},
-                                                                        {"coe", CoefficientFormat::coe},
-                                                                        {"cmsis", CoefficientFormat::cmsis},
-                                                                        {"intel", CoefficientFormat::intel},
-                                                                        {"readmemh", CoefficientFormat::readmemh}};
-    return named(word, formats, format);
-}
-
-// Whether `name` may name the arrays of C headers: a C and C++ identifier of at most
-// max_c_name characters, no keyword, and none of the names the implementation keeps (a
-// leading underscore, a double one).  Outside input must not make broken or injected C.
-constexpr std::size_t max_c_name = 48;
-
-bool is_c_name(const std::string& name)
-{
-    static const char* const keywords[] = {
-        "alignas", "alignof", "and", "and_eq", "asm", "auto", "bitand", "bitor", "bool", "break", "case", "catch",
-        "char", "char16_t", "char32_t", "char8_t", "class", "compl", "concept", "const", "const_cast", "consteval",
-        "constexpr", "constinit", "continue", "co_await", "co_return", "co_yield", "decltype", "default", "delete",
-        "do", "double", "dynamic_cast", "else", "enum", "explicit", "export", "extern", "false", "float", "for",
-        "friend", "goto", "if", "inline", "int", "long", "mutable", "namespace", "new", "noexcept", "not", "not_eq",
-        "nullptr", "operator", "or", "or_eq", "private", "protected", "public", "register", "reinterpret_cast",
-        "requires", "restrict", "return", "short", "signed", "sizeof", "static", "static_assert", "static_cast",
-        "struct", "switch", "template", "this", "thread_local", "throw", "true", "try", "typedef", "typeid",
-        "typename", "union", "unsigned", "using", "virtual", "void", "volatile", "wchar_t", "while", "xor", "xor_eq"};
-    if (name.empty() || name.size() > max_c_name || (name[0] >= '0' && name[0] <= '9')) return false;
-    for (char c : name)
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_')) return false;
-    // Names the implementation keeps for itself.
-    if (name[0] == '_' || name.find("__") != std::string::npos) return false;
-    for (const char* k : keywords)
-        if (name == k) return false;
-    return true;
-}
-
-}  // namespace
-
 bool parse_options(int argc, const char* const* argv, Options& options, std::string& error)
 {
     for (int i = 1; i < argc; i++) {
@@ -168,14 +126,14 @@ bool parse_options(int argc, const char* const* argv, Options& options, std::str
             }
             options.coefficients_dir = value;
         } else if (option_value("--coefficient-format", argc, argv, i, value, missing)) {
-            if (missing || !coefficient_format_named(value, options.coefficient_format)) {
-                error = "--coefficient-format takes text, csv, c, coe, cmsis, intel or readmemh";
+            if (missing || !formats::format_named(value, options.coefficient_format) ||
+                !formats::row_of(options.coefficient_format).classic) {
+                error = "--coefficient-format takes " + formats::format_words(", ", true);
                 return false;
             }
         } else if (option_value("--coefficient-name", argc, argv, i, value, missing)) {
-            if (missing || !is_c_name(value)) {
-                error = "--coefficient-name takes a C identifier (letters, digits and _, not first a digit, "
-                        "at most " + std::to_string(max_c_name) + ")";
+            if (missing || !formats::is_c_name(value)) {
+                error = std::string("--coefficient-name takes ") + formats::c_name_rule;
                 return false;
             }
             options.coefficient_name = value;
@@ -192,9 +150,7 @@ bool parse_options(int argc, const char* const* argv, Options& options, std::str
             return false;
         }
     }
-    static const char* const format_words[] = {"text", "csv", "c", "coe", "cmsis", "intel", "readmemh"};
-    error = quantisation_options_problem(options.quantisation,
-                                         format_words[static_cast<int>(options.coefficient_format)]);
+    error = quantisation_options_problem(options.quantisation, options.coefficient_format, "--coefficient-format");
     return error.empty();
 }
 

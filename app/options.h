@@ -12,19 +12,18 @@
 
 #include "app/quantisation_options.h"
 #include "app/command_words.h"
+#include "formats/coefficient_formats.h"
 
 namespace app {
 
 // --display
 enum class DisplayKind { automatic, window, terminal, none };
-// --coefficient-format
-enum class CoefficientFormat { text, csv, c, coe, cmsis, intel, readmemh };
 
 struct Options {
     DisplayKind display = DisplayKind::automatic;
     std::string save_dir;  // empty: plots are not saved
     std::string coefficients_dir;  // empty: coefficients are not saved
-    CoefficientFormat coefficient_format = CoefficientFormat::text;
+    formats::Format coefficient_format = formats::Format::text;
     std::string coefficient_name;  // empty: C arrays named after their designs
     std::string response_dir;  // empty: responses are not saved
     QuantisationOptions quantisation;  // --quantize and its companions

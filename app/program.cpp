@@ -56,20 +56,6 @@ bool file_output(const std::string& dir, const char* what, Make make, std::vecto
     return true;
 }
 
-designs::CoefficientFormat coefficient_format(CoefficientFormat format)
-{
-    switch (format) {
-    case CoefficientFormat::csv: return designs::CoefficientFormat::csv;
-    case CoefficientFormat::c: return designs::CoefficientFormat::c;
-    case CoefficientFormat::coe: return designs::CoefficientFormat::coe;
-    case CoefficientFormat::cmsis: return designs::CoefficientFormat::cmsis;
-    case CoefficientFormat::intel: return designs::CoefficientFormat::intel;
-    case CoefficientFormat::readmemh: return designs::CoefficientFormat::readmemh;
-    case CoefficientFormat::text: break;
-    }
-    return designs::CoefficientFormat::text;
-}
-
 // The outputs asked for on the command line, the display first.  Returns 2 (with the reason on
 // standard error) when one cannot be used.
 int build_outputs(const Options& options, const platform::Surroundings& surroundings, Outputs& outputs,
@@ -77,7 +63,7 @@ int build_outputs(const Options& options, const platform::Surroundings& surround
 {
     std::vector<std::unique_ptr<Output>> files;
     auto coefficients = [&](const std::string& dir, std::string& error) {
-        return designs::make_coefficient_files(dir, coefficient_format(options.coefficient_format), error,
+        return designs::make_coefficient_files(dir, options.coefficient_format, error,
                                                quantisation_of(options.quantisation),
                                                options.coefficient_name);
     };

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/command_words.h"
+#include "formats/coefficient_formats.h"
 
 namespace app {
 
@@ -74,13 +75,16 @@ bool quantisation_option(int argc, const char* const* argv, int& i, Quantisation
     return false;
 }
 
-std::string quantisation_options_problem(const QuantisationOptions& options, const std::string& format)
+std::string quantisation_options_problem(const QuantisationOptions& options, formats::Format format,
+                                         const std::string& format_option)
 {
+    const formats::FormatRow& row = formats::row_of(format);
+    const std::string named = format_option + "=" + row.word;
     if (!options.on) {
         if (options.fraction_bits_given) return "--fraction-bits needs --quantize=B";
         if (options.rounding_given) return "--rounding needs --quantize=B";
         if (options.scale_given) return "--scale needs --quantize=B";
-        if (format == "readmemh") return "--coefficient-format=readmemh holds integers: it needs --quantize=B";
+        if (!row.real) return named + " holds integers: it needs --quantize=B";
         if (options.coe_radix != 10)
             return "--coe-radix=" + std::to_string(options.coe_radix) +
                    " needs --quantize=B (only integers are written in radix 16 or 2)";
@@ -90,8 +94,9 @@ std::string quantisation_options_problem(const QuantisationOptions& options, con
     if (options.scale != Scale::max && f >= options.bits)
         return "--fraction-bits must be less than the --quantize word length (" + std::to_string(options.bits) +
                "), unless --scale=max sets the scale";
-    if (format == "cmsis" && options.bits != 16 && options.bits != 32)
-        return "--coefficient-format=cmsis takes --quantize=16 (q15) or --quantize=32 (q31), or no --quantize (f32)";
+    const int* lengths = row.word_lengths;
+    if (lengths[0] && options.bits != lengths[0] && options.bits != lengths[1])
+        return named + " takes " + row.word_length_rule;
     return "";
 }
 

@@ -8,6 +8,8 @@
 
 #include <string>
 
+#include "formats/coefficient_formats.h"
+
 // The options' lines of --help (a string literal, for the help text to be one).
 #define FIR_QUANTISATION_HELP \
     "  --quantize=B      write the coefficients as signed B-bit integers (B from 2 to 32),\n" \
@@ -58,9 +60,9 @@ bool quantisation_option(int argc, const char* const* argv, int& i, Quantisation
 bool is_quantisation_option(const std::string& name);
 std::string set_quantisation_option(const std::string& name, const std::string& value, QuantisationOptions& options);
 
-// The checks across the options, once the whole command line is read, for a run that writes the
-// coefficient format named `format` ("text", "cmsis", "readmemh", ...): one line naming the
-// option, or "".
-std::string quantisation_options_problem(const QuantisationOptions& options, const std::string& format);
+// The checks across the options, once the whole command line is read, for a run that writes
+// `format`, named by the option `format_option` ("--format"): one line naming the option, or "".
+std::string quantisation_options_problem(const QuantisationOptions& options, formats::Format format,
+                                         const std::string& format_option);
 
 }  // namespace app

@@ -6,25 +6,15 @@
 #include <nlohmann/json.hpp>
 
 #include "app/quantisation_options.h"
-#include "formats/hardware_formats.h"
+#include "formats/fixed_point.h"
 #include "app/report.h"
 #include "platform/encode/number_text.h"
 
 namespace app {
 
-namespace {
-
-void append_shortest(std::string& out, double v)
+formats::Quantisation quantisation_of(const QuantisationOptions& o)
 {
-    char buf[platform::number_room];
-    out.append(buf, platform::put_shortest(buf, v));
-}
-
-}  // namespace
-
-designs::Quantisation quantisation_of(const QuantisationOptions& o)
-{
-    designs::Quantisation q;
+    formats::Quantisation q;
     q.on = o.on;
     q.fixed.bits = o.bits;
     q.fixed.fraction_bits = o.fraction_bits;
@@ -98,54 +88,6 @@ std::string quantised_legend(const QuantisedDesign& d)
     std::string label = formats::q_format(d.q.bits, d.q.fraction_bits) + ", " + std::to_string(d.q.bits) + " bits";
     if (d.figures.has_stopband_peak) label += ", stopband peak " + app::gain_text(d.figures.stopband_peak_db);
     return label;
-}
-
-bool is_hardware_format(const std::string& word) { return word == "cmsis" || word == "intel" || word == "readmemh"; }
-
-std::string hardware_file_text(const std::string& word, const std::vector<double>& taps,
-                               const std::vector<std::string>& description, const std::string& c_name,
-                               const designs::Quantisation& settings, const QuantisedDesign* d)
-{
-    if (word == "cmsis")
-        return formats::cmsis_header(taps, d ? &d->q : nullptr, {c_name, settings.block_size}, description);
-    if (word == "intel") return d ? formats::intel_integer_file(d->q, description) : formats::intel_real_file(taps, false, description);
-    if (!d) return "";
-    const formats::Quantised& q = d->q;
-    if (word == "readmemh") return formats::readmemh_file(q, description);
-    if (word == "c") return formats::c_integer_header(q, c_name, description);
-    if (word == "coe") return formats::coe_integer_file(q, settings.coe_radix, description);
-    if (word == "csv") {
-        std::string out = "index,quantized\n";
-        for (std::size_t i = 0; i < q.taps.size(); i++) out += std::to_string(i) + "," + std::to_string(q.taps[i]) + "\n";
-        return out;
-    }
-    std::string out;  // text
-    for (const std::string& line : description) out += "# " + line + "\n";
-    for (const std::string& line : formats::quantisation_description(q)) out += "# " + line + "\n";
-    for (std::int64_t t : q.taps) out += std::to_string(t) + "\n";
-    return out;
-}
-
-std::string quantised_response_csv(const std::vector<double>& frequency, const analysis::Response& r,
-                                   const analysis::Response& quantised, double gain)
-{
-    std::string out = "frequency,magnitude,gain_db,phase_rad,quantized_magnitude,quantized_gain_db\n";
-    out.reserve(out.size() + frequency.size() * 120);
-    for (std::size_t k = 0; k < frequency.size(); k++) {
-        append_shortest(out, frequency[k]);
-        out += ',';
-        append_shortest(out, r.magnitude[k]);
-        out += ',';
-        append_shortest(out, r.gain_db[k]);
-        out += ',';
-        append_shortest(out, r.phase[k]);
-        out += ',';
-        append_shortest(out, quantised.magnitude[k]);
-        out += ',';
-        append_shortest(out, 20 * std::log10(quantised.magnitude[k] / gain));
-        out += '\n';
-    }
-    return out;
 }
 
 }  // namespace app

@@ -8,7 +8,6 @@
 
 #include "analysis/figures.h"
 #include "analysis/response.h"
-#include "designs/design_files.h"
 #include "formats/fixed_point.h"
 
 namespace app {
@@ -16,7 +15,7 @@ namespace app {
 struct QuantisationOptions;
 
 // The designs' fixed point of the command line's quantisation options.
-designs::Quantisation quantisation_of(const QuantisationOptions& options);
+formats::Quantisation quantisation_of(const QuantisationOptions& options);
 
 struct QuantisedDesign {
     formats::Quantised q;
@@ -38,18 +37,5 @@ std::string quantisation_json_members(const QuantisedDesign& d, const analysis::
 
 // The plot's legend for the quantised trace: "Q1.15, 16 bits, stopband peak -48.12 dB".
 std::string quantised_legend(const QuantisedDesign& d);
-
-// The formats the hardware files add to those of the designer, and whether a word names one.
-bool is_hardware_format(const std::string& word);
-// The file of a hardware format (cmsis, intel, readmemh), or of any format with the integers
-// when `d` is given (text, csv, c, coe; json is the designer's own with the members above).
-std::string hardware_file_text(const std::string& word, const std::vector<double>& taps,
-                               const std::vector<std::string>& description, const std::string& c_name,
-                               const designs::Quantisation& settings, const QuantisedDesign* d);
-
-// The response file with the quantised columns: quantized_magnitude |H| of q / 2^F and
-// quantized_gain_db 20 log10(quantized_magnitude / gain).
-std::string quantised_response_csv(const std::vector<double>& frequency, const analysis::Response& r,
-                                   const analysis::Response& quantised, double gain);
 
 }  // namespace app

@@ -65,7 +65,7 @@ void DesignerResponseText(benchmark::State& state)
 {
     const analysis::Response resp = analysis::frequency_response(methods::design_taps(largest()), 65537);
     for (auto _ : state)
-        benchmark::DoNotOptimize(formats::response_csv(resp.frequency, resp.magnitude, resp.gain_db, resp.phase));
+        benchmark::DoNotOptimize(formats::response_csv({&resp.frequency, &resp.magnitude, &resp.gain_db, &resp.phase}));
 }
 BENCHMARK(DesignerResponseText)->Unit(benchmark::kMillisecond);
 

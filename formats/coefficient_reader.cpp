@@ -69,6 +69,67 @@ std::vector<std::string> lines_of(const std::string& text)
     return lines;
 }
 
+int line_at(const std::string& text, std::size_t byte)
+{
+    byte = std::min(byte, text.size());
+    return 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(byte), '\n'));
+}
+
+// The line of element `wanted` of the array whose '[' is at `open`: a scan that skips strings
+// and nested values.
+int element_line(const std::string& text, std::size_t open, std::size_t wanted)
+{
+    std::size_t element = 0;
+    int depth = 0;
+    bool in_string = false;
+    for (std::size_t i = open + 1; i < text.size(); i++) {
+        const char c = text[i];
+        if (in_string) {
+            if (c == '\\') i++;
+            else if (c == '"') in_string = false;
+            continue;
+        }
+        if (element == wanted && depth == 0 && !std::isspace(static_cast<unsigned char>(c))) return line_at(text, i);
+        if (c == '"') in_string = true;
+        else if (c == '[' || c == '{') depth++;
+        else if ((c == ']' || c == '}') && depth > 0) depth--;
+        else if (c == ',' && depth == 0) element++;
+    }
+    return 0;
+}
+
+// Where the "coefficients" array of the top-level object opens (its '['); the text's first
+// '[' for a bare array.
+std::size_t array_start(const std::string& text, bool bare)
+{
+    if (bare) return text.find('[');
+    int depth = 0;
+    bool in_string = false;
+    std::size_t key_start = 0;
+    for (std::size_t i = 0; i < text.size(); i++) {
+        const char c = text[i];
+        if (in_string) {
+            if (c == '\\') i++;
+            else if (c == '"') {
+                in_string = false;
+                if (depth == 1 && text.compare(key_start, i - key_start, "coefficients") == 0) {
+                    std::size_t j = text.find_first_not_of(" \t\r\n", i + 1);
+                    if (j != std::string::npos && text[j] == ':') return text.find_first_not_of(" \t\r\n", j + 1);
+                }
+            }
+            continue;
+        }
+        if (c == '"') {
+            in_string = true;
+            key_start = i + 1;
+        } else if (c == '{' || c == '[') depth++;
+        else if (c == '}' || c == ']') depth--;
+    }
+    return std::string::npos;
+}
+
+}  // namespace
+
 bool read_lines(const std::string& text, std::vector<double>& taps, ReadProblem& p)
 {
     const std::vector<std::string> lines = lines_of(text);
@@ -161,65 +222,6 @@ bool read_coe(const std::string& text, std::vector<double>& taps, ReadProblem& p
     return true;
 }
 
-int line_at(const std::string& text, std::size_t byte)
-{
-    byte = std::min(byte, text.size());
-    return 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(byte), '\n'));
-}
-
-// The line of element `wanted` of the array whose '[' is at `open`: a scan that skips strings
-// and nested values.
-int element_line(const std::string& text, std::size_t open, std::size_t wanted)
-{
-    std::size_t element = 0;
-    int depth = 0;
-    bool in_string = false;
-    for (std::size_t i = open + 1; i < text.size(); i++) {
-        const char c = text[i];
-        if (in_string) {
-            if (c == '\\') i++;
-            else if (c == '"') in_string = false;
-            continue;
-        }
-        if (element == wanted && depth == 0 && !std::isspace(static_cast<unsigned char>(c))) return line_at(text, i);
-        if (c == '"') in_string = true;
-        else if (c == '[' || c == '{') depth++;
-        else if ((c == ']' || c == '}') && depth > 0) depth--;
-        else if (c == ',' && depth == 0) element++;
-    }
-    return 0;
-}
-
-// Where the "coefficients" array of the top-level object opens (its '['); the text's first
-// '[' for a bare array.
-std::size_t array_start(const std::string& text, bool bare)
-{
-    if (bare) return text.find('[');
-    int depth = 0;
-    bool in_string = false;
-    std::size_t key_start = 0;
-    for (std::size_t i = 0; i < text.size(); i++) {
-        const char c = text[i];
-        if (in_string) {
-            if (c == '\\') i++;
-            else if (c == '"') {
-                in_string = false;
-                if (depth == 1 && text.compare(key_start, i - key_start, "coefficients") == 0) {
-                    std::size_t j = text.find_first_not_of(" \t\r\n", i + 1);
-                    if (j != std::string::npos && text[j] == ':') return text.find_first_not_of(" \t\r\n", j + 1);
-                }
-            }
-            continue;
-        }
-        if (c == '"') {
-            in_string = true;
-            key_start = i + 1;
-        } else if (c == '{' || c == '[') depth++;
-        else if (c == '}' || c == ']') depth--;
-    }
-    return std::string::npos;
-}
-
 bool read_json(const std::string& text, std::vector<double>& taps, ReadProblem& p)
 {
     using nlohmann::json;
@@ -258,8 +260,6 @@ bool read_json(const std::string& text, std::vector<double>& taps, ReadProblem& 
     return true;
 }
 
-}  // namespace
-
 const char* coefficient_form(const std::string& text)
 {
     const std::size_t first = text.find_first_not_of(" \t\r\n");
@@ -270,15 +270,6 @@ const char* coefficient_form(const std::string& text)
         if (s.rfind("radix", 0) == 0 || s.rfind("coefdata", 0) == 0) return "coe";
     }
     return "lines";
-}
-
-bool read_coefficients(const std::string& text, std::vector<double>& taps, ReadProblem& problem)
-{
-    taps.clear();
-    const std::string form = coefficient_form(text);
-    if (form == "json") return read_json(text, taps, problem);
-    if (form == "coe") return read_coe(text, taps, problem);
-    return read_lines(text, taps, problem);
 }
 
 }  // namespace formats

@@ -1,4 +1,5 @@
-// coefficient_reader: the taps of a coefficient file, whatever its form, for fir analyse:
+// coefficient_reader: the taps of a coefficient file in each form the program reads (the table of
+// formats, coefficient_formats.h, picks the reader for a text):
 //   JSON       an object with a "coefficients" array of numbers (the program's own JSON), or a
 //              bare array of numbers
 //   COE        the coefficient file of FPGA filter generators: "radix=10;" and
@@ -23,11 +24,14 @@ struct ReadProblem {
     std::string message;
 };
 
-// Reads the taps of `text`; false with the problem.  At most max_read_taps taps.
+// The readers of each form: the taps of `text`, appended to `taps`; false with the problem.  At
+// most max_read_taps taps.  coefficient_formats.h's read_coefficients picks the one for a text.
 constexpr std::size_t max_read_taps = 1 << 20;
-bool read_coefficients(const std::string& text, std::vector<double>& taps, ReadProblem& problem);
+bool read_json(const std::string& text, std::vector<double>& taps, ReadProblem& problem);
+bool read_coe(const std::string& text, std::vector<double>& taps, ReadProblem& problem);
+bool read_lines(const std::string& text, std::vector<double>& taps, ReadProblem& problem);
 
-// The form read_coefficients takes the text for: "json", "coe" or "lines".
+// The form the text is read in: "json", "coe" or "lines".
 const char* coefficient_form(const std::string& text);
 
 }  // namespace formats

@@ -59,6 +59,14 @@ int fraction_bits_of(const FixedPointFormat& format);
 // Empty when the format can be used, else why not, naming the option ("--quantize takes ...").
 std::string format_problem(const FixedPointFormat& format);
 
+// The fixed point a command line asked for, with the settings of the files that hold integers.
+struct Quantisation {
+    bool on = false;         // --quantize given: the files hold B-bit integers
+    FixedPointFormat fixed;  // B, F, rounding, scale (format_problem has passed it)
+    int coe_radix = 10;      // --coe-radix: 10, 16 or 2 (16 and 2 only with --quantize)
+    int block_size = 32;     // --block-size: samples per call of arm_fir_*, for the cmsis header
+};
+
 // A tap that did not fit the word.
 struct ClippedTap {
     std::size_t index;   // its place in the coefficients, from 0

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "formats/c_names.h"
 #include "platform/encode/number_text.h"
 
 namespace formats {
@@ -43,16 +44,6 @@ std::string real_text(double v, bool single)
 }
 
 }  // namespace
-
-bool coe_radix_named(const std::string& word, int& radix)
-{
-    for (int r : {10, 16, 2})
-        if (word == std::to_string(r)) {
-            radix = r;
-            return true;
-        }
-    return false;
-}
 
 std::string twos_complement(std::int64_t q, int bits, int radix)
 {
@@ -318,13 +309,6 @@ std::string c_integer_header(const Quantised& q, const std::string& identifier,
     if (n == 0) out += "    0\n";
     for (std::size_t i = 0; i < n; i++) out += "    " + c_integer(q.taps[i], q.bits) + (i + 1 < n ? ",\n" : "\n");
     out += "};\n\n#endif\n";
-    return out;
-}
-
-std::string macro_case(const std::string& identifier)
-{
-    std::string out = identifier;
-    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return out;
 }
 

@@ -30,9 +30,6 @@
 
 namespace formats {
 
-// The radix of --coe-radix (10, 16, 2); false for any other word.
-bool coe_radix_named(const std::string& word, int& radix);
-
 // q in two's complement, radix 16 (ceil(B/4) digits, sign-extended to the top digit) or 2 (B
 // digits); lower-case hex.
 std::string twos_complement(std::int64_t q, int bits, int radix);
@@ -96,8 +93,5 @@ std::string readmemh_file(const Quantised& q, const std::vector<std::string>& co
 // The C header of the integers: IDENT_LENGTH, IDENT_BITS, IDENT_FRACTION_BITS and the array.
 std::string c_integer_header(const Quantised& q, const std::string& identifier,
                              const std::vector<std::string>& comments);
-
-// The upper case of a C identifier, for its macros.
-std::string macro_case(const std::string& identifier);
 
 }  // namespace formats

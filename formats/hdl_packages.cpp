@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdint>
 
+#include "formats/c_names.h"
 #include "formats/hardware_formats.h"
 
 namespace formats {

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "formats/fixed_point.h"
+#include "formats/c_names.h"
 #include "formats/hardware_formats.h"
 #include "support/design_model.h"
 #include "support/require_tool.h"

@@ -39,7 +39,7 @@ namespace {
 using fir_test::Kind;
 using fir_test::TempDir;
 using fir_test::to_bits;
-using designs::CoefficientFormat;
+using CoefficientFormat = formats::Format;
 
 // ---- reading numbers and files back ----
 
@@ -522,23 +522,23 @@ TEST(DesignFileOptions, ParsedAndRefused)
         std::vector<const char*> args;
         bool ok;
         const char* coefficients;
-        app::CoefficientFormat format;
+        formats::Format format;
         const char* response;
         const char* error;
     } table[] = {
-        {{}, true, "", app::CoefficientFormat::text, "", ""},
-        {{"--save-coefficients=c", "--save-response=r"}, true, "c", app::CoefficientFormat::text, "r", ""},
-        {{"--save-coefficients", "c d", "--coefficient-format", "coe"}, true, "c d", app::CoefficientFormat::coe, "", ""},
-        {{"--coefficient-format=csv"}, true, "", app::CoefficientFormat::csv, "", ""},
-        {{"--coefficient-format=c", "--save-response", "r"}, true, "", app::CoefficientFormat::c, "r", ""},
-        {{"--coefficient-format=text"}, true, "", app::CoefficientFormat::text, "", ""},
-        {{"--coefficient-format=xml"}, false, "", app::CoefficientFormat::text, "", "--coefficient-format takes text, csv, c, coe, cmsis, intel or readmemh"},
-        {{"--coefficient-format=C"}, false, "", app::CoefficientFormat::text, "", "--coefficient-format takes text, csv, c, coe, cmsis, intel or readmemh"},
-        {{"--coefficient-format"}, false, "", app::CoefficientFormat::text, "", "--coefficient-format takes text, csv, c, coe, cmsis, intel or readmemh"},
-        {{"--save-coefficients="}, false, "", app::CoefficientFormat::text, "", "--save-coefficients takes a directory"},
-        {{"--save-coefficients"}, false, "", app::CoefficientFormat::text, "", "--save-coefficients takes a directory"},
-        {{"--save-response="}, false, "", app::CoefficientFormat::text, "", "--save-response takes a directory"},
-        {{"--save-responses=r"}, false, "", app::CoefficientFormat::text, "", "unknown option '--save-responses=r'"},
+        {{}, true, "", formats::Format::text, "", ""},
+        {{"--save-coefficients=c", "--save-response=r"}, true, "c", formats::Format::text, "r", ""},
+        {{"--save-coefficients", "c d", "--coefficient-format", "coe"}, true, "c d", formats::Format::coe, "", ""},
+        {{"--coefficient-format=csv"}, true, "", formats::Format::csv, "", ""},
+        {{"--coefficient-format=c", "--save-response", "r"}, true, "", formats::Format::c, "r", ""},
+        {{"--coefficient-format=text"}, true, "", formats::Format::text, "", ""},
+        {{"--coefficient-format=xml"}, false, "", formats::Format::text, "", "--coefficient-format takes text, csv, c, coe, cmsis, intel or readmemh"},
+        {{"--coefficient-format=C"}, false, "", formats::Format::text, "", "--coefficient-format takes text, csv, c, coe, cmsis, intel or readmemh"},
+        {{"--coefficient-format"}, false, "", formats::Format::text, "", "--coefficient-format takes text, csv, c, coe, cmsis, intel or readmemh"},
+        {{"--save-coefficients="}, false, "", formats::Format::text, "", "--save-coefficients takes a directory"},
+        {{"--save-coefficients"}, false, "", formats::Format::text, "", "--save-coefficients takes a directory"},
+        {{"--save-response="}, false, "", formats::Format::text, "", "--save-response takes a directory"},
+        {{"--save-responses=r"}, false, "", formats::Format::text, "", "unknown option '--save-responses=r'"},
     };
     for (const auto& t : table) {
         std::vector<const char*> argv = {"fir"};
@@ -557,8 +557,8 @@ TEST(DesignFileOptions, ParsedAndRefused)
     }
     for (const char* word : {"text", "csv", "c", "coe"}) {
         CoefficientFormat f;
-        ASSERT_TRUE(designs::coefficient_format_named(word, f));
-        EXPECT_STREQ(designs::extension_of(f), std::string(word) == "text" ? "txt"
+        ASSERT_TRUE(formats::format_named(word, f));
+        EXPECT_STREQ(formats::extension_of(f), std::string(word) == "text" ? "txt"
                                                 : std::string(word) == "c"  ? "h"
                                                                             : word);
     }

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/coefficient_reader.h"
+#include "formats/coefficient_formats.h"
 #include "app/report.h"
 #include "picture/response_plot.h"
 #include "methods/window_design.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/coefficient_reader.h"
+#include "formats/coefficient_formats.h"
 #include "analysis/figures.h"
 #include "analysis/response.h"
 #include "methods/window_design.h"

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "formats/fixed_point.h"
+#include "formats/c_names.h"
 #include "formats/hardware_formats.h"
 #include "formats/hdl_packages.h"
 #include "support/require_tool.h"

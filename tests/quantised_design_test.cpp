@@ -114,8 +114,8 @@ TEST(QuantisedDesign, AClippedTapIsReportedWithStatus1AndTheRefusalsAreOneLineWi
         {{"--quantize=16", "--rounding=up"}, "fir design: --rounding takes nearest, truncate, floor or convergent"},
         {{"--quantize=16", "--coe-radix=8"}, "fir design: --coe-radix takes 10, 16 or 2"},
         {{"--scale=max"}, "fir design: --scale needs --quantize=B"},
-        {{"--format=readmemh"}, "fir design: --coefficient-format=readmemh holds integers: it needs --quantize=B"},
-        {{"--format=cmsis", "--quantize=12"}, "fir design: --coefficient-format=cmsis takes --quantize=16 (q15)"},
+        {{"--format=readmemh"}, "fir design: --format=readmemh holds integers: it needs --quantize=B"},
+        {{"--format=cmsis", "--quantize=12"}, "fir design: --format=cmsis takes --quantize=16 (q15)"},
         {{"--quantize"}, "fir design: --quantize needs a value"},
     };
     for (const auto& t : refusals) {

@@ -24,7 +24,7 @@
 
 namespace {
 
-using designs::CoefficientFormat;
+using CoefficientFormat = formats::Format;
 using formats::Rounding;
 using formats::Scaling;
 using fir_test::Kind;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/coefficient_reader.h"
+#include "formats/coefficient_formats.h"
 #include "analysis/figures.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
