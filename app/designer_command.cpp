@@ -17,6 +17,7 @@
 
 #include "app/options.h"
 #include "app/quantisation_options.h"
+#include "app/command_record.h"
 #include "app/quantised_design.h"
 #include "app/terminal_start.h"
 #include "formats/coefficient_reader.h"
@@ -467,8 +468,14 @@ int run_subcommand(int argc, char* argv[])
     report.designed = c.design;
     report.program = version_text();
     report.sample_rate = c.sample_rate;
+    {
+        std::vector<std::string> words = {"fir"};
+        for (int i = 1; i < argc; i++) words.push_back(argv[i]);
+        report.command_line = shell_line(words);
+    }
     std::vector<double> taps;
     std::vector<analysis::Band> bands;
+    formats::ReadTaps read;
     if (c.design) {
         std::string problem;
         if (!methods::design(c.request, taps, problem)) {
@@ -486,14 +493,26 @@ int run_subcommand(int argc, char* argv[])
             return 1;
         }
         formats::ReadProblem problem;
-        if (!formats::read_coefficients(text, taps, problem)) {
+        formats::ReadOptions options;
+        options.path = c.input == "-" ? "" : c.input;
+        if (c.quantisation.on) options.bits = c.quantisation.bits;
+        if (c.quantisation.fraction_bits_given) options.fraction_bits = c.quantisation.fraction_bits;
+        if (!formats::read_coefficient_file(text, options, read, problem)) {
             std::cerr << who << ": " << shown << (problem.line ? ":" + std::to_string(problem.line) : std::string()) << ": "
                       << problem.message << "\n";
             return 1;
         }
+        taps = read.taps;
         report.input = c.input;
     }
-    const formats::Quantisation settings = quantisation_of(c.quantisation);
+    formats::Quantisation settings = quantisation_of(c.quantisation);
+    // integers read with no --quantize of the command line's own: they are the quantised
+    // design, exactly as the file holds them
+    const bool read_integers = !c.design && read.integers && !c.quantisation.on;
+    if (read_integers) {
+        settings.on = true;
+        settings.fixed = {read.q.bits, read.q.fraction_bits, read.q.rounding, read.q.scaling};
+    }
     if (c.format == formats::Format::cmsis) {
         // what CMSIS-DSP cannot hold is refused before anything is written; the block sizes at
         // which the library itself goes wrong are said (and written into the header)
@@ -513,7 +532,7 @@ int run_subcommand(int argc, char* argv[])
     if (settings.on) {
         std::vector<analysis::Band> found;  // the float taps' passbands, for both sets of figures
         for (const analysis::PassbandFigures& p : report.figures.passbands) found.push_back(p.band);
-        quantised = quantise_design(taps, found, settings.fixed);
+        quantised = read_integers ? quantised_design_of(read.q, taps, found) : quantise_design(taps, found, settings.fixed);
     }
 
     // A forced display that cannot open fails the run before any file is written.
@@ -531,6 +550,7 @@ int run_subcommand(int argc, char* argv[])
     file.block_size = settings.block_size;
     file.json_members = report_json_members(report);
     std::vector<std::string> summary_lines = file.description;
+    file.description.push_back(formats::made_by_line(report.command_line));
     int status = 0;
     if (settings.on) {
         file.integers = &quantised.q;

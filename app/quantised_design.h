@@ -28,6 +28,9 @@ struct QuantisedDesign {
 
 QuantisedDesign quantise_design(const std::vector<double>& taps, const std::vector<analysis::Band>& bands,
                                 const formats::FixedPointFormat& format);
+// The same for integers already made (read from a file): `taps` are what they stand for.
+QuantisedDesign quantised_design_of(const formats::Quantised& q, const std::vector<double>& taps,
+                                    const std::vector<analysis::Band>& bands);
 
 // The lines on what quantisation cost (without comment marks); the files add the fixed point's
 // own lines (formats::quantisation_description).

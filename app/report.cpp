@@ -126,6 +126,7 @@ std::string report_json_members(const RunReport& r)
     ordered_json j;
     j["program"] = r.program;
     j["command"] = r.designed ? "design" : "analyse";
+    if (!r.command_line.empty()) j["command_line"] = r.command_line;
     ordered_json params;
     const ordered_json rate = r.sample_rate > 0 ? ordered_json(r.sample_rate) : ordered_json(nullptr);
     if (r.designed) {

@@ -2,11 +2,14 @@
 // whose positions of values are found again by a small scan of the array (the parser keeps none).
 #include "formats/coefficient_reader.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 namespace formats {
 
@@ -128,9 +131,7 @@ std::size_t array_start(const std::string& text, bool bare)
     return std::string::npos;
 }
 
-}  // namespace
-
-bool read_lines(const std::string& text, std::vector<double>& taps, ReadProblem& p)
+bool lines_reals(const std::string& text, std::vector<double>& taps, ReadProblem& p)
 {
     const std::vector<std::string> lines = lines_of(text);
     bool seen_data = false;
@@ -168,7 +169,7 @@ bool read_lines(const std::string& text, std::vector<double>& taps, ReadProblem&
     return true;
 }
 
-bool read_coe(const std::string& text, std::vector<double>& taps, ReadProblem& p)
+bool coe_reals(const std::string& text, std::vector<double>& taps, ReadProblem& p)
 {
     const std::vector<std::string> lines = lines_of(text);
     bool in_data = false, done = false, radix10 = false;
@@ -222,7 +223,7 @@ bool read_coe(const std::string& text, std::vector<double>& taps, ReadProblem& p
     return true;
 }
 
-bool read_json(const std::string& text, std::vector<double>& taps, ReadProblem& p)
+bool json_reals(const std::string& text, std::vector<double>& taps, ReadProblem& p)
 {
     using nlohmann::json;
     json doc;
@@ -260,16 +261,565 @@ bool read_json(const std::string& text, std::vector<double>& taps, ReadProblem& 
     return true;
 }
 
-const char* coefficient_form(const std::string& text)
+// ---- what the comments say ----
+
+// The fixed point, the scale and the command a file's comments record; found anywhere in a
+// line, whatever its comment mark.
+struct Notes {
+    int bits = 0, fraction_bits = -1;
+    Rounding rounding = Rounding::nearest;
+    bool scaled = false, scale_max = false;
+    double gain = 1;
+    std::string command;
+};
+
+bool digits_after(const std::string& line, const std::string& key, int& value, std::size_t from = 0)
+{
+    const std::size_t at = line.find(key, from);
+    if (at == std::string::npos) return false;
+    std::size_t i = at + key.size();
+    int v = 0, n = 0;
+    while (i < line.size() && std::isdigit(static_cast<unsigned char>(line[i])) && n < 4) v = v * 10 + (line[i++] - '0'), n++;
+    if (n == 0) return false;
+    value = v;
+    return true;
+}
+
+Notes notes_of(const std::string& text)
+{
+    Notes n;
+    for (const std::string& raw : lines_of(text)) {
+        std::string line = raw;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const std::size_t fixed = line.find("fixed point: ");
+        if (fixed != std::string::npos && n.bits == 0) {
+            const std::size_t bit = line.find("-bit signed integers", fixed);
+            if (bit != std::string::npos) {
+                std::size_t start = bit;
+                while (start > fixed + 13 && std::isdigit(static_cast<unsigned char>(line[start - 1]))) start--;
+                n.bits = std::atoi(line.substr(start, bit - start).c_str());
+                digits_after(line, "times 2^", n.fraction_bits, bit);
+                for (Rounding r : {Rounding::nearest, Rounding::truncate, Rounding::floor, Rounding::convergent})
+                    if (line.find(rounding_words(r)) != std::string::npos) n.rounding = r;
+            }
+        }
+        const std::size_t scale = line.find("scale max: ");
+        if (scale != std::string::npos) {
+            n.scale_max = true;
+            const std::string key = "the coefficients were multiplied by ";
+            const std::size_t by = line.find(key, scale);
+            if (by != std::string::npos) {
+                const std::size_t start = by + key.size(), end = line.find(' ', start);
+                double g = 0;
+                if (number(line.substr(start, end == std::string::npos ? std::string::npos : end - start), g) && g > 0) {
+                    n.gain = g;
+                    n.scaled = true;
+                }
+            }
+        }
+        const std::size_t made = line.find("made by: ");
+        if (made != std::string::npos && n.command.empty()) {
+            std::string c = line.substr(made + 9);
+            const std::size_t close = c.find(" */");
+            if (close != std::string::npos) c.erase(close);
+            n.command = trimmed(c);
+        }
+    }
+    return n;
+}
+
+// The integers' format: the file's own, else the options'; false when neither says.
+bool integer_format(const Notes& n, const ReadOptions& o, int& bits, int& fraction_bits)
+{
+    if (n.bits > 0) {
+        bits = n.bits;
+        fraction_bits = n.fraction_bits >= 0 ? n.fraction_bits : n.bits - 1;
+        return true;
+    }
+    if (o.bits == 0 && o.fraction_bits < 0) return false;
+    bits = o.bits > 0 ? o.bits : 32;
+    fraction_bits = o.fraction_bits >= 0 ? o.fraction_bits : bits - 1;
+    return true;
+}
+
+// The integers into `out`: each checked to be a whole number within B bits.
+bool set_integers(const std::vector<double>& values, const std::vector<int>& lines, int bits, int fraction_bits,
+                  const Notes& n, ReadTaps& out, ReadProblem& p)
+{
+    out.integers = true;
+    Quantised& q = out.q;
+    q.bits = bits;
+    q.fraction_bits = fraction_bits;
+    q.rounding = n.rounding;
+    q.scaling = n.scale_max ? Scaling::max : Scaling::none;
+    q.scaled = n.scaled;
+    q.gain = n.scaled ? n.gain : 1;
+    q.taps.clear();
+    for (std::size_t i = 0; i < values.size(); i++) {
+        const double v = values[i];
+        const int line = i < lines.size() ? lines[i] : 0;
+        if (v != std::floor(v)) return fail(p, line, "coefficient " + std::to_string(i) + " is not an integer, as " +
+                                                          q_format(bits, fraction_bits) + " needs");
+        if (v < static_cast<double>(q.min_integer()) || v > static_cast<double>(q.max_integer()))
+            return fail(p, line, "coefficient " + std::to_string(i) + " does not fit " + std::to_string(bits) + " bits");
+        q.taps.push_back(static_cast<std::int64_t>(v));
+    }
+    out.taps.clear();
+    for (std::int64_t t : q.taps) out.taps.push_back(q.value_of(t) / q.gain);
+    return true;
+}
+
+// Reals, or integers when the comments or the options give a Q format.
+bool finish(const std::vector<double>& values, const std::vector<int>& lines, bool integers_anyway, const Notes& n,
+            const ReadOptions& o, ReadTaps& out, ReadProblem& p)
+{
+    out.command = n.command;
+    int bits = 0, f = -1;
+    // a file of reals takes integers only when its comments say so, or when every value is a
+    // whole number and --fraction-bits said their format
+    bool whole = o.fraction_bits >= 0;
+    for (double v : values) whole = whole && v == std::floor(v);
+    const bool as_integers = integers_anyway || n.bits > 0 || whole;
+    if (!as_integers || !integer_format(n, o, bits, f)) {
+        if (!integers_anyway) {
+            out.taps = values;
+            return true;
+        }
+        bits = 32;  // a fixed-point format of no stated Q: Q1.31 words are what it can hold
+        f = 31;
+    }
+    return set_integers(values, lines, bits, f, n, out, p);
+}
+
+bool parse_c_integer(std::string s, double& v)
+{
+    // "(-32767 - 1)": the most negative value of a C type
+    s = trimmed(s);
+    if (s.size() > 2 && s.front() == '(' && s.back() == ')') {
+        const std::string inner = trimmed(s.substr(1, s.size() - 2));
+        const std::size_t minus = inner.rfind(" - ");
+        double a = 0, b = 0;
+        if (minus == std::string::npos || !number(trimmed(inner.substr(0, minus)), a) ||
+            !number(trimmed(inner.substr(minus + 3)), b))
+            return false;
+        v = a - b;
+        return true;
+    }
+    return number(s, v);
+}
+
+// The values between the first '{' after `from` and its '}', separated by commas.
+bool braced_values(const std::string& text, std::size_t from, std::vector<std::string>& fields, std::vector<int>& lines,
+                   ReadProblem& p)
+{
+    const std::size_t open = text.find('{', from), close = text.find('}', open == std::string::npos ? from : open);
+    if (open == std::string::npos || close == std::string::npos) return fail(p, 0, "no array of coefficients");
+    std::size_t at = open + 1;
+    while (at < close) {
+        std::size_t end = text.find(',', at);
+        if (end == std::string::npos || end > close) end = close;
+        const std::string field = trimmed(text.substr(at, end - at));
+        if (!field.empty()) {
+            fields.push_back(field);
+            lines.push_back(line_at(text, at));
+        }
+        at = end + 1;
+    }
+    return true;
+}
+
+// A number of a #define: "#define NAME_SUFFIX 12"
+bool macro_value(const std::string& text, const std::string& suffix, long& v)
+{
+    for (const std::string& line : lines_of(text)) {
+        const std::string t = trimmed(line);
+        if (t.rfind("#define ", 0) != 0) continue;
+        std::stringstream in(t.substr(8));
+        std::string name;
+        long value = 0;
+        if (!(in >> name >> value)) continue;
+        if (name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0) {
+            v = value;
+            return true;
+        }
+    }
+    return false;
+}
+
+// A two's-complement word of hex or binary digits, sign-extended from its digits' width
+bool word_value(const std::string& field, int digit_bits, int bits, double& v)
+{
+    if (field.empty() || field.size() * static_cast<std::size_t>(digit_bits) > 64) return false;
+    std::uint64_t w = 0;
+    for (char c : field) {
+        const int d = std::isdigit(static_cast<unsigned char>(c)) ? c - '0'
+                      : (c >= 'a' && c <= 'f')                   ? c - 'a' + 10
+                      : (c >= 'A' && c <= 'F')                   ? c - 'A' + 10
+                                                                 : 99;
+        if (d >= (1 << digit_bits)) return false;
+        w = (w << digit_bits) | static_cast<std::uint64_t>(d);
+    }
+    // the word's own width: its digits, but a binary word of B digits is B bits
+    const int width = static_cast<int>(field.size()) * digit_bits;
+    std::int64_t value = static_cast<std::int64_t>(w);
+    if (width < 64 && (w >> (width - 1)) & 1) value -= static_cast<std::int64_t>(std::uint64_t{1} << width);
+    (void)bits;
+    v = static_cast<double>(value);
+    return true;
+}
+
+}  // namespace
+
+bool read_lines(const std::string& text, const ReadOptions& o, ReadTaps& out, ReadProblem& p)
+{
+    out = ReadTaps();
+    std::vector<double> values;
+    if (!lines_reals(text, values, p)) return false;
+    // "index,quantized": the integer CSV's header
+    bool integer_header = false;
+    for (const std::string& line : lines_of(text)) {
+        const std::string t = lower(trimmed(line));
+        if (t.empty() || t[0] == '#') continue;
+        integer_header = t.rfind("index,quantized", 0) == 0;
+        break;
+    }
+    Notes n = notes_of(text);
+    if (integer_header && n.bits == 0 && o.bits == 0 && o.fraction_bits < 0)
+        return fail(p, 0, "the integers' format is not in the file: give --fraction-bits=F (and --quantize=B)");
+    return finish(values, {}, false, n, o, out, p);
+}
+
+bool read_coe(const std::string& text, const ReadOptions& o, ReadTaps& out, ReadProblem& p)
+{
+    out = ReadTaps();
+    int radix = 10;
+    for (const std::string& line : lines_of(text)) {
+        const std::string t = lower(trimmed(line.substr(0, line.find(';'))));
+        if (t.rfind("radix", 0) == 0 && t.find('=') != std::string::npos) radix = std::atoi(trimmed(t.substr(t.find('=') + 1)).c_str());
+        if (t.rfind("coefdata", 0) == 0) break;
+    }
+    const Notes n = notes_of(text);
+    if (radix == 10) {
+        std::vector<double> values;
+        if (!coe_reals(text, values, p)) return false;
+        return finish(values, {}, false, n, o, out, p);
+    }
+    if (radix != 16 && radix != 2) return fail(p, 0, "radix " + std::to_string(radix) + ": a COE file takes 10, 16 or 2");
+    const std::size_t data = lower(text).find("coefdata");
+    const std::size_t eq = data == std::string::npos ? std::string::npos : text.find('=', data);
+    if (eq == std::string::npos) return fail(p, 0, "no coefdata= in the COE file");
+    const std::size_t end = text.find(';', eq);
+    if (end == std::string::npos) return fail(p, line_at(text, text.size()), "the coefdata does not end with ';'");
+    std::vector<double> values;
+    std::vector<int> lines;
+    std::string field;
+    int bits = 0, f = -1;
+    const bool known = integer_format(n, o, bits, f);
+    for (std::size_t i = eq + 1; i <= end; i++) {
+        const char c = text[i];
+        if (c == ',' || c == ';' || std::isspace(static_cast<unsigned char>(c))) {
+            if (!field.empty()) {
+                double v = 0;
+                if (!word_value(field, radix == 16 ? 4 : 1, bits, v))
+                    return fail(p, line_at(text, i), shown(field) + " is not a radix-" + std::to_string(radix) + " word");
+                if (values.size() >= max_read_taps) return fail(p, line_at(text, i), "too many coefficients");
+                values.push_back(v);
+                lines.push_back(line_at(text, i));
+                if (!known && radix == 2) bits = static_cast<int>(field.size());
+                field.clear();
+            }
+            continue;
+        }
+        field += c;
+    }
+    if (values.empty()) return fail(p, 0, "no coefficients");
+    if (!known) {
+        bits = radix == 2 ? std::min(bits, 32) : 32;
+        f = bits - 1;
+    }
+    out.command = n.command;
+    return set_integers(values, lines, bits, f, n, out, p);
+}
+
+bool read_json(const std::string& text, const ReadOptions& o, ReadTaps& out, ReadProblem& p)
+{
+    out = ReadTaps();
+    std::vector<double> values;
+    if (!json_reals(text, values, p)) return false;
+    Notes n;
+    try {
+        const nlohmann::json doc = nlohmann::json::parse(text);
+        if (doc.is_object()) {
+            if (doc.contains("command_line") && doc["command_line"].is_string()) n.command = doc["command_line"].get<std::string>();
+            if (doc.contains("integers") && doc["integers"].is_array() && doc.contains("quantization") &&
+                doc["quantization"].is_object()) {
+                const nlohmann::json& q = doc["quantization"];
+                if (q.value("bits", 0) >= 2 && q.value("bits", 0) <= 32) {
+                    n.bits = q.value("bits", 0);
+                    n.fraction_bits = q.value("fraction_bits", n.bits - 1);
+                    rounding_named(q.value("rounding", std::string("nearest")), n.rounding);
+                    n.scale_max = q.value("scale", std::string("none")) == "max";
+                    const double gain = q.contains("gain") && q["gain"].is_number() ? q["gain"].get<double>() : 1.0;
+                    n.scaled = n.scale_max && gain != 1;
+                    n.gain = gain;
+                    values.clear();
+                    for (const nlohmann::json& v : doc["integers"]) {
+                        if (!v.is_number_integer()) return fail(p, 0, "an \"integers\" value that is not an integer");
+                        values.push_back(v.get<double>());
+                    }
+                    out.command = n.command;
+                    return set_integers(values, {}, n.bits, n.fraction_bits, n, out, p);
+                }
+            }
+        }
+    } catch (const nlohmann::json::exception&) {
+        // json_reals has read it: no second failure here
+    }
+    return finish(values, {}, false, n, o, out, p);
+}
+
+bool read_c(const std::string& text, const ReadOptions& o, ReadTaps& out, ReadProblem& p)
+{
+    out = ReadTaps();
+    const std::size_t decl = text.find("static const ");
+    if (decl == std::string::npos) return fail(p, 0, "no \"static const\" array of coefficients in the C header");
+    std::stringstream in(text.substr(decl + 13, 40));
+    std::string type;
+    in >> type;
+    std::vector<std::string> fields;
+    std::vector<int> lines;
+    if (!braced_values(text, decl, fields, lines, p)) return false;
+    long length = -1;
+    macro_value(text, "_LENGTH", length);
+    if (length >= 0 && static_cast<std::size_t>(length) < fields.size()) fields.resize(static_cast<std::size_t>(length));
+    std::vector<double> values;
+    const bool integer_type = type == "int8_t" || type == "int16_t" || type == "int32_t";
+    for (std::size_t i = 0; i < fields.size(); i++) {
+        std::string f = fields[i];
+        double v = 0;
+        if (!integer_type && !f.empty() && (f.back() == 'f' || f.back() == 'F') && f.find_first_of("xX") == std::string::npos)
+            f.pop_back();
+        if (!(integer_type ? parse_c_integer(f, v) : number(f, v)))
+            return fail(p, lines[i], shown(fields[i]) + " is not a finite number");
+        values.push_back(v);
+    }
+    if (values.empty()) return fail(p, 0, "no coefficients");
+    Notes n = notes_of(text);
+    long bits = 0, fraction = -1;
+    if (integer_type && n.bits == 0 && macro_value(text, "_BITS", bits)) n.bits = static_cast<int>(bits);
+    if (integer_type && macro_value(text, "_FRACTION_BITS", fraction)) n.fraction_bits = static_cast<int>(fraction);
+    if (integer_type && n.bits == 0 && o.bits == 0 && o.fraction_bits < 0)
+        return fail(p, 0, "the integers' format is not in the header: give --fraction-bits=F (and --quantize=B)");
+    return finish(values, lines, integer_type, n, o, out, p);
+}
+
+bool read_cmsis(const std::string& text, const ReadOptions& o, ReadTaps& out, ReadProblem& p)
+{
+    out = ReadTaps();
+    const std::size_t decl = text.find("static const ");
+    if (decl == std::string::npos) return fail(p, 0, "no coefficient array in the CMSIS-DSP header");
+    std::stringstream in(text.substr(decl + 13, 40));
+    std::string type;
+    in >> type;
+    if (type != "q15_t" && type != "q31_t" && type != "float32_t")
+        return fail(p, line_at(text, decl), "a CMSIS-DSP header holds q15_t, q31_t or float32_t, not " + shown(type));
+    std::vector<std::string> fields;
+    std::vector<int> lines;
+    if (!braced_values(text, decl, fields, lines, p)) return false;
+    long num_taps = -1;
+    if (!macro_value(text, "_NUM_TAPS", num_taps) || num_taps < 1 || static_cast<std::size_t>(num_taps) > fields.size())
+        return fail(p, 0, "no _NUM_TAPS that the array holds");
+    // the design's N: "b[N-1] first down to b[0]", or none
+    std::size_t n_taps = static_cast<std::size_t>(num_taps);
+    const std::size_t first = text.find("first down to b[0]");
+    if (text.find("The design has no taps") != std::string::npos) {
+        n_taps = 0;
+    } else if (first != std::string::npos) {
+        const std::size_t open = text.rfind("b[", first);
+        if (open != std::string::npos) n_taps = static_cast<std::size_t>(std::atol(text.c_str() + open + 2)) + 1;
+    }
+    if (n_taps > static_cast<std::size_t>(num_taps)) return fail(p, 0, "the header's taps do not fit its _NUM_TAPS");
+    const std::size_t lead = static_cast<std::size_t>(num_taps) - n_taps;
+    std::vector<double> values;
+    std::vector<int> value_lines;
+    for (std::size_t i = static_cast<std::size_t>(num_taps); i-- > lead;) {
+        std::string f = fields[i];
+        double v = 0;
+        if (type == "float32_t" && !f.empty() && (f.back() == 'f' || f.back() == 'F')) f.pop_back();
+        if (!(type == "float32_t" ? number(f, v) : parse_c_integer(f, v)))
+            return fail(p, lines[i], shown(fields[i]) + " is not a finite number");
+        values.push_back(v);
+        value_lines.push_back(lines[i]);
+    }
+    if (values.empty()) return fail(p, 0, "no coefficients");
+    Notes n = notes_of(text);
+    if (type == "float32_t") return finish(values, value_lines, false, n, o, out, p);
+    if (n.bits == 0) {
+        n.bits = type == "q15_t" ? 16 : 32;
+        n.fraction_bits = n.bits - 1;
+    }
+    return finish(values, value_lines, true, n, o, out, p);
+}
+
+bool read_intel(const std::string& text, const ReadOptions& o, ReadTaps& out, ReadProblem& p)
+{
+    out = ReadTaps();
+    std::vector<double> values;
+    std::vector<int> lines;
+    int data_lines = 0;
+    const std::vector<std::string> all = lines_of(text);
+    for (std::size_t i = 0; i < all.size(); i++) {
+        std::string s = all[i];
+        const std::size_t hash = s.find('#');
+        if (hash != std::string::npos) s.erase(hash);
+        s = trimmed(s);
+        if (s.empty()) continue;
+        if (++data_lines > 1)
+            return fail(p, static_cast<int>(i + 1), "a second coefficient bank: fir reads one filter, one line of values");
+        std::stringstream in(s);
+        std::string field;
+        while (std::getline(in, field, ',')) {
+            double v = 0;
+            if (!number(trimmed(field), v)) return fail(p, static_cast<int>(i + 1), shown(trimmed(field)) + " is not a number");
+            if (values.size() >= max_read_taps) return fail(p, static_cast<int>(i + 1), "too many coefficients");
+            values.push_back(v);
+            lines.push_back(static_cast<int>(i + 1));
+        }
+    }
+    if (values.empty()) return fail(p, 0, "no coefficients");
+    return finish(values, lines, false, notes_of(text), o, out, p);
+}
+
+bool read_readmemh(const std::string& text, const ReadOptions& o, ReadTaps& out, ReadProblem& p)
+{
+    out = ReadTaps();
+    std::vector<double> values;
+    std::vector<int> lines;
+    const std::vector<std::string> all = lines_of(text);
+    const Notes n = notes_of(text);
+    int bits = 0, f = -1;
+    const bool known = integer_format(n, o, bits, f);
+    for (std::size_t i = 0; i < all.size(); i++) {
+        std::string s = all[i];
+        const std::size_t slash = s.find("//");
+        if (slash != std::string::npos) s.erase(slash);
+        std::stringstream in(s);
+        std::string field;
+        while (in >> field) {
+            if (field[0] == '@') return fail(p, static_cast<int>(i + 1), "an address (" + shown(field) + "): fir reads the words in order");
+            double v = 0;
+            if (!word_value(field, 4, bits, v)) return fail(p, static_cast<int>(i + 1), shown(field) + " is not a hex word");
+            if (values.size() >= max_read_taps) return fail(p, static_cast<int>(i + 1), "too many coefficients");
+            values.push_back(v);
+            lines.push_back(static_cast<int>(i + 1));
+            if (!known) bits = std::max(bits, static_cast<int>(field.size()) * 4);
+        }
+    }
+    if (values.empty()) return fail(p, 0, "no coefficients");
+    if (!known) {
+        bits = std::min(std::max(bits, 2), 32);
+        f = bits - 1;
+    }
+    out.command = n.command;
+    return set_integers(values, lines, bits, f, n, out, p);
+}
+
+bool read_vhdl(const std::string& text, const ReadOptions& o, ReadTaps& out, ReadProblem& p)
+{
+    // "constant NAME : NAME_integers := (\n 0 => v,\n ...);" and NAME_BITS, NAME_FRACTION_BITS
+    out = ReadTaps();
+    const std::size_t at = text.find("_integers := (");
+    if (at == std::string::npos) return fail(p, 0, "no integer array in the VHDL package");
+    const std::size_t end = text.find(");", at);
+    std::vector<double> values;
+    std::vector<int> lines;
+    std::size_t i = at + 14;
+    while (end != std::string::npos && i < end) {
+        const std::size_t arrow = text.find("=>", i);
+        if (arrow == std::string::npos || arrow > end) break;
+        std::size_t stop = text.find(",\n", arrow);
+        if (stop == std::string::npos || stop > end) stop = end;
+        double v = 0;
+        if (!parse_c_integer(text.substr(arrow + 2, stop - arrow - 2), v))
+            return fail(p, line_at(text, arrow), "not an integer in the VHDL package");
+        values.push_back(v);
+        lines.push_back(line_at(text, arrow));
+        i = stop + 1;
+    }
+    Notes n = notes_of(text);
+    long length = -1;
+    for (const std::string& line : lines_of(text)) {
+        int v = 0;
+        if (line.find("_LENGTH : natural := ") != std::string::npos && digits_after(line, ":= ", v)) length = v;
+        if (line.find("_BITS : positive := ") != std::string::npos && line.find("FULL_PRECISION") == std::string::npos &&
+            digits_after(line, ":= ", v))
+            n.bits = v;
+        if (line.find("_FRACTION_BITS : natural := ") != std::string::npos && digits_after(line, ":= ", v)) n.fraction_bits = v;
+    }
+    if (length >= 0 && static_cast<std::size_t>(length) < values.size()) values.resize(static_cast<std::size_t>(length));
+    if (values.empty()) return fail(p, 0, "no coefficients");
+    return finish(values, lines, true, n, o, out, p);
+}
+
+bool read_systemverilog(const std::string& text, const ReadOptions& o, ReadTaps& out, ReadProblem& p)
+{
+    // the function's "      i: return B'shXXXX;" lines, and the localparam ints
+    out = ReadTaps();
+    std::vector<double> values;
+    std::vector<int> lines;
+    Notes n = notes_of(text);
+    const std::vector<std::string> all = lines_of(text);
+    for (std::size_t i = 0; i < all.size(); i++) {
+        const std::string t = trimmed(all[i]);
+        int v = 0;
+        if (t.rfind("localparam int ", 0) == 0) {
+            if (t.find("_FULL_PRECISION_BITS") == std::string::npos && t.find("_FRACTION_BITS") == std::string::npos &&
+                t.find("_BITS = ") != std::string::npos && digits_after(t, "= ", v))
+                n.bits = v;
+            if (t.find("_FRACTION_BITS = ") != std::string::npos && digits_after(t, "= ", v)) n.fraction_bits = v;
+        }
+        const std::size_t ret = t.find(": return ");
+        if (ret == std::string::npos || t.rfind("default", 0) == 0) continue;
+        const std::size_t tick = t.find("'sh", ret);
+        const std::size_t semi = t.find(';', ret);
+        double w = 0;
+        if (tick == std::string::npos || semi == std::string::npos || !word_value(t.substr(tick + 3, semi - tick - 3), 4, 0, w))
+            return fail(p, static_cast<int>(i + 1), "not a signed hex word in the SystemVerilog package");
+        // the word has only B bits: sign-extend from B, not from its digits
+        const int bits = std::atoi(t.c_str() + ret + 9);
+        std::int64_t value = static_cast<std::int64_t>(w) & ((std::int64_t{1} << bits) - 1);
+        if (bits < 64 && (value >> (bits - 1)) & 1) value -= std::int64_t{1} << bits;
+        values.push_back(static_cast<double>(value));
+        lines.push_back(static_cast<int>(i + 1));
+    }
+    if (values.empty()) return fail(p, 0, "no coefficients");
+    return finish(values, lines, true, n, o, out, p);
+}
+
+std::string made_by_line(const std::string& command) { return "made by: " + command; }
+
+const char* coefficient_form(const std::string& text, const std::string& path)
 {
     const std::size_t first = text.find_first_not_of(" \t\r\n");
     if (first != std::string::npos && (text[first] == '{' || text[first] == '[')) return "json";
+    auto ends_with = [&](const char* e) {
+        const std::size_t n = std::strlen(e);
+        return path.size() >= n && path.compare(path.size() - n, n, e) == 0;
+    };
+    if (text.find("arm_fir_init_") != std::string::npos && text.find("_NUM_TAPS") != std::string::npos) return "cmsis";
+    if (text.find("static const ") != std::string::npos && text.find('{') != std::string::npos) return "c";
+    if (text.find("\npackage ") != std::string::npos || text.rfind("package ", 0) == 0) {
+        if (text.find("_integers := (") != std::string::npos) return "vhdl";
+        if (text.find("endpackage") != std::string::npos) return "systemverilog";
+    }
     for (const std::string& line : lines_of(text)) {
         std::string s = line.substr(0, line.find(';'));
         s = lower(trimmed(s));
         if (s.rfind("radix", 0) == 0 || s.rfind("coefdata", 0) == 0) return "coe";
     }
-    return "lines";
+    if (ends_with(".mem") || text.find("$readmemh") != std::string::npos) return "readmemh";
+    if (text.find("one coefficient bank") != std::string::npos) return "intel";
+    return "text";
 }
 
 }  // namespace formats
