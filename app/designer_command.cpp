@@ -51,7 +51,7 @@ const char* const analyse_usage =
     "Usage: fir analyse [FILE|-] [--sample-rate=FS] [--output=FILE] [--format=FORMAT]\n"
     "                  [--name=IDENT] [--c-type=float|double] [--quantize=B ...] [--response=FILE]\n"
     "                  [--points=M] [--plot=FILE.png] [--show] [--display=KIND]\n"
-    "FORMAT: text, csv, c, coe, json, cmsis, intel or readmemh";
+    "FORMAT: text, csv, c, coe, json, cmsis, intel, readmemh, vhdl or systemverilog";
 
 const char* const subcommand_help =
     "fir design: a filter by the window method, with its figures, response and plot.\n"
@@ -67,15 +67,18 @@ const char* const subcommand_help =
     "                     0 for lowpass and bandstop, Nyquist for highpass, the band's centre\n"
     "                     for bandpass)\n"
     "fir analyse [FILE|-]: the figures, response and plot of taps read from FILE (standard input\n"
-    "  without it, or with -): the program's own text, CSV and JSON files, one number per line\n"
-    "  (# comments), index,coefficient CSV (a header row optional), COE with radix=10.\n"
+    "  without it, or with -): every format fir design writes (text, CSV, JSON, COE in radix 10,\n"
+    "  16 or 2, $readmemh, the C and CMSIS-DSP headers, Intel FIR II, the VHDL and SystemVerilog\n"
+    "  packages), one number per line (# comments), index,coefficient CSV.  Integers are taken in\n"
+    "  the Q format the file's comments say, else --quantize=B --fraction-bits=F's.\n"
     "Both:\n"
     "  --output=FILE      write the coefficients to FILE (default: standard output; the figures\n"
     "                     then go to standard output as # lines)\n"
     "  --format=FORMAT    text (# lines, then one tap per line; the default, or taken from the\n"
     "                     extension of --output: .txt .csv .h .coe .json .mem), csv, c, coe,\n"
     "                     json, cmsis (CMSIS-DSP's arm_fir_init_f32, _q15 or _q31), intel (Intel\n"
-    "                     FIR II, one line), readmemh ($readmemh, needs --quantize)\n"
+    "                     FIR II, one line), readmemh ($readmemh, needs --quantize), vhdl and\n"
+    "                     systemverilog (packages of the integers and widths, need --quantize)\n"
     "  --name=IDENT       the C header's array and guard (default: the base name of --output)\n"
     "  --c-type=TYPE      the C header's element type: float (the default) or double\n"
     FIR_QUANTISATION_HELP

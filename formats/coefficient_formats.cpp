@@ -15,6 +15,8 @@ const std::vector<FormatRow> rows = {
      "--quantize=16 (q15) or --quantize=32 (q31), or no --quantize (f32)"},
     {Format::intel, "intel", "txt", intel_real, intel_integer, read_intel, true, false, {0, 0}, ""},
     {Format::readmemh, "readmemh", "mem", nullptr, readmemh_integer, read_readmemh, true, false, {0, 0}, ""},
+    {Format::vhdl, "vhdl", "vhd", nullptr, vhdl_integer, read_vhdl, true, true, {0, 0}, ""},
+    {Format::systemverilog, "systemverilog", "sv", nullptr, systemverilog_integer, read_systemverilog, true, true, {0, 0}, ""},
 };
 
 }  // namespace

@@ -13,7 +13,7 @@
 
 namespace formats {
 
-enum class Format { text, csv, c, coe, json, cmsis, intel, readmemh };
+enum class Format { text, csv, c, coe, json, cmsis, intel, readmemh, vhdl, systemverilog };
 
 struct FormatRow {
     Format format;

@@ -532,9 +532,9 @@ TEST(DesignFileOptions, ParsedAndRefused)
         {{"--coefficient-format=csv"}, true, "", formats::Format::csv, "", ""},
         {{"--coefficient-format=c", "--save-response", "r"}, true, "", formats::Format::c, "r", ""},
         {{"--coefficient-format=text"}, true, "", formats::Format::text, "", ""},
-        {{"--coefficient-format=xml"}, false, "", formats::Format::text, "", "--coefficient-format takes text, csv, c, coe, cmsis, intel or readmemh"},
-        {{"--coefficient-format=C"}, false, "", formats::Format::text, "", "--coefficient-format takes text, csv, c, coe, cmsis, intel or readmemh"},
-        {{"--coefficient-format"}, false, "", formats::Format::text, "", "--coefficient-format takes text, csv, c, coe, cmsis, intel or readmemh"},
+        {{"--coefficient-format=xml"}, false, "", formats::Format::text, "", "--coefficient-format takes text, csv, c, coe, cmsis, intel, readmemh, vhdl or systemverilog"},
+        {{"--coefficient-format=C"}, false, "", formats::Format::text, "", "--coefficient-format takes text, csv, c, coe, cmsis, intel, readmemh, vhdl or systemverilog"},
+        {{"--coefficient-format"}, false, "", formats::Format::text, "", "--coefficient-format takes text, csv, c, coe, cmsis, intel, readmemh, vhdl or systemverilog"},
         {{"--save-coefficients="}, false, "", formats::Format::text, "", "--save-coefficients takes a directory"},
         {{"--save-coefficients"}, false, "", formats::Format::text, "", "--save-coefficients takes a directory"},
         {{"--save-response="}, false, "", formats::Format::text, "", "--save-response takes a directory"},
@@ -666,7 +666,7 @@ TEST(DesignFilesRun, AnUnknownFormatOrAnUnusableDirectoryEndsTheRunWithStatus2Be
         std::string err;
     } table[] = {
         {"--coefficient-format=xml",
-         std::string("fir: --coefficient-format takes text, csv, c, coe, cmsis, intel or readmemh\n") + app::usage_line + "\n"},
+         std::string("fir: --coefficient-format takes text, csv, c, coe, cmsis, intel, readmemh, vhdl or systemverilog\n") + app::usage_line + "\n"},
         {"--save-coefficients=" + file + "/sub",
          "fir: cannot save coefficients in '" + file + "/sub': cannot create " + file + "/sub: Not a directory\n"},
         {"--save-response=" + file, "fir: cannot save responses in '" + file + "': Not a directory\n"},

@@ -110,7 +110,7 @@ TEST(QuantisationOptions, ParsedAndRefusedWithOneLineNamingTheOption)
         {{"--coefficient-format=readmemh"}, "--coefficient-format=readmemh holds integers: it needs --quantize=B"},
         {{"--coefficient-format=cmsis", "--quantize=24"},
          "--coefficient-format=cmsis takes --quantize=16 (q15) or --quantize=32 (q31), or no --quantize (f32)"},
-        {{"--coefficient-format=vhdl"}, "--coefficient-format takes text, csv, c, coe, cmsis, intel or readmemh"},
+        {{"--coefficient-format=verilog"}, "--coefficient-format takes text, csv, c, coe, cmsis, intel, readmemh, vhdl or systemverilog"},
     };
     for (const auto& t : refusals) {
         std::vector<const char*> argv = {"fir"};
