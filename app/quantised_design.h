@@ -1,6 +1,6 @@
 // quantised_design: --quantize for fir design and fir analyse: the taps as fixed-point integers,
-// what that costs (the peak stopband gain before and after, the largest tap error), the files of
-// every format with the integers, and the quantised response for the response file and the plot.
+// what they stand for, and what that costs (the figures after, the largest tap error); the
+// report says it in words and JSON (report.h).
 #pragma once
 
 #include <string>
@@ -11,11 +11,6 @@
 #include "formats/fixed_point.h"
 
 namespace app {
-
-struct QuantisationOptions;
-
-// The designs' fixed point of the command line's quantisation options.
-formats::Quantisation quantisation_of(const QuantisationOptions& options);
 
 struct QuantisedDesign {
     formats::Quantised q;
@@ -31,14 +26,5 @@ QuantisedDesign quantise_design(const std::vector<double>& taps, const std::vect
 // The same for integers already made (read from a file): `taps` are what they stand for.
 QuantisedDesign quantised_design_of(const formats::Quantised& q, const std::vector<double>& taps,
                                     const std::vector<analysis::Band>& bands);
-
-// The lines on what quantisation cost (without comment marks); the files add the fixed point's
-// own lines (formats::quantisation_description).
-std::vector<std::string> quantisation_lines(const QuantisedDesign& d, const analysis::Figures& before);
-// The JSON members the report gains ("quantization", "integers"), two spaces in, comma-separated.
-std::string quantisation_json_members(const QuantisedDesign& d, const analysis::Figures& before);
-
-// The plot's legend for the quantised trace: "Q1.15, 16 bits, stopband peak -48.12 dB".
-std::string quantised_legend(const QuantisedDesign& d);
 
 }  // namespace app

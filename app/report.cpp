@@ -119,6 +119,53 @@ std::vector<std::string> report_lines(const RunReport& r)
     return lines;
 }
 
+std::vector<std::string> quantisation_lines(const RunReport& r)
+{
+    std::vector<std::string> lines;
+    if (!r.quantised) return lines;
+    const QuantisedDesign& d = *r.quantised;
+    const Figures& before = r.figures;
+    const double unit = std::ldexp(1.0, -d.q.fraction_bits) / d.q.gain;  // one integer step, in taps
+    if (before.has_stopband_peak && d.figures.has_stopband_peak)
+        lines.push_back("quantised: peak stopband gain " + gain_text(before.stopband_peak_db) + " before, " +
+                        gain_text(d.figures.stopband_peak_db) + " after");
+    lines.push_back("quantised: largest tap error " + short_number(d.largest_error) + " (h[" +
+                    std::to_string(d.largest_error_at) + "], " + short_number(d.largest_error / unit) + " of an integer step)");
+    return lines;
+}
+
+static nlohmann::ordered_json quantisation_json(const QuantisedDesign& d, const Figures& before)
+{
+    using nlohmann::ordered_json;
+    auto db = [](double v) { return std::isfinite(v) ? ordered_json(v) : ordered_json(nullptr); };
+    ordered_json j;
+    ordered_json q;
+    q["bits"] = d.q.bits;
+    q["fraction_bits"] = d.q.fraction_bits;
+    q["rounding"] = formats::rounding_word(d.q.rounding);
+    q["scale"] = d.q.scaling == formats::Scaling::max ? "max" : "none";
+    q["gain"] = d.q.gain;
+    q["gain_db"] = db(formats::gain_in_db(d.q.gain));
+    ordered_json clipped = ordered_json::array();
+    for (const formats::ClippedTap& c : d.q.clipped) clipped.push_back(c.index);
+    q["clipped"] = clipped;
+    q["stopband_peak_db_before"] = before.has_stopband_peak ? db(before.stopband_peak_db) : ordered_json(nullptr);
+    q["stopband_peak_db_after"] = d.figures.has_stopband_peak ? db(d.figures.stopband_peak_db) : ordered_json(nullptr);
+    q["largest_tap_error"] = d.largest_error;
+    j["quantization"] = q;
+    j["integers"] = d.q.taps;
+    return j;
+}
+
+std::string quantised_legend(const RunReport& r)
+{
+    if (!r.quantised) return "";
+    const QuantisedDesign& d = *r.quantised;
+    std::string label = formats::q_format(d.q.bits, d.q.fraction_bits) + ", " + std::to_string(d.q.bits) + " bits";
+    if (d.figures.has_stopband_peak) label += ", stopband peak " + gain_text(d.figures.stopband_peak_db);
+    return label;
+}
+
 std::string report_json_members(const RunReport& r)
 {
     using nlohmann::ordered_json;
@@ -168,6 +215,11 @@ std::string report_json_members(const RunReport& r)
     fig["stopband_peak_frequency"] =
         f.has_stopband_peak ? frequency_json(r, f.stopband_peak_frequency) : ordered_json(nullptr);
     j["figures"] = fig;
+    if (r.quantised) {
+        const ordered_json q = quantisation_json(*r.quantised, f);
+        j["quantization"] = q["quantization"];
+        j["integers"] = q["integers"];
+    }
     std::string text = j.dump(2);
     // without the braces and their line ends
     return text.substr(2, text.size() - 4);

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "analysis/figures.h"
+#include "app/quantised_design.h"
 #include "methods/window_design.h"
 #include "picture/response_plot.h"
 
@@ -37,11 +38,18 @@ struct RunReport {
     double sample_rate = 0;              // Hz; 0 when none was given
     std::string command_line;            // the run's own, as shell words ("" to leave it out)
     analysis::Figures figures;
+    const QuantisedDesign* quantised = nullptr;  // with --quantize: the integers and their figures
 };
 
 // The lines on the run and every figure (no comment marks), ending with a line on the taps.
 std::vector<std::string> report_lines(const RunReport& report);
-// The JSON members above, two spaces in, comma-separated, without the braces.
+// With --quantize, the lines on what quantisation cost (the fixed point's own lines are the
+// files'); none without it.
+std::vector<std::string> quantisation_lines(const RunReport& report);
+// The plot's legend for the quantised trace: "Q1.15, 16 bits, stopband peak -48.12 dB".
+std::string quantised_legend(const RunReport& report);
+// The JSON members above, two spaces in, comma-separated, without the braces; with --quantize
+// followed by "quantization" and "integers".
 std::string report_json_members(const RunReport& report);
 // The title of the plot: "lowpass, 101 taps, kaiser:8, cutoff 4000 Hz".
 std::string report_title(const RunReport& report);

@@ -58,22 +58,25 @@ bool is_band(FilterType type) { return type == FilterType::bandpass || type == F
 
 bool passes_nyquist(FilterType type) { return type == FilterType::highpass || type == FilterType::bandstop; }
 
-std::string design_problem(const DesignRequest& r)
+DesignProblem design_problem(const DesignRequest& r)
 {
-    if (r.taps < 1 || r.taps > max_taps) return "the number of taps must be from 1 to " + std::to_string(max_taps);
+    if (r.taps < 1 || r.taps > max_taps)
+        return {DesignFault::taps, "the number of taps must be from 1 to " + std::to_string(max_taps)};
     if (passes_nyquist(r.type) && r.taps % 2 == 0)
-        return std::string("a ") + filter_type_name(r.type) + " design needs an odd number of taps (an even one has " +
-               "a zero at Nyquist): try " + std::to_string(r.taps + 1);
+        return {DesignFault::taps, std::string("a ") + filter_type_name(r.type) +
+                                       " design needs an odd number of taps (an even one has a zero at Nyquist): try " +
+                                       std::to_string(r.taps + 1)};
     const std::size_t wanted = is_band(r.type) ? 2 : 1;
     if (r.cutoffs.size() != wanted)
-        return std::string("a ") + filter_type_name(r.type) + " design takes " + (wanted == 2 ? "two cutoffs" : "one cutoff");
+        return {DesignFault::cutoffs,
+                std::string("a ") + filter_type_name(r.type) + " design takes " + (wanted == 2 ? "two cutoffs" : "one cutoff")};
     for (double f : r.cutoffs)
-        if (!(f > 0 && f < 1)) return "a cutoff must lie above 0 and below Nyquist";
-    if (wanted == 2 && !(r.cutoffs[0] < r.cutoffs[1])) return "the two cutoffs must rise";
+        if (!(f > 0 && f < 1)) return {DesignFault::cutoffs, "a cutoff must lie above 0 and below Nyquist"};
+    if (wanted == 2 && !(r.cutoffs[0] < r.cutoffs[1])) return {DesignFault::cutoffs, "the two cutoffs must rise"};
     // Both vanish at their end points, which is all that two taps have.
     if (r.taps == 2 && (r.window.kind == WindowKind::hann || r.window.kind == WindowKind::blackman))
-        return "a " + window_name(r.window) + " window of 2 taps is zero at both: use 3 taps or more";
-    return "";
+        return {DesignFault::window, "a " + window_name(r.window) + " window of 2 taps is zero at both: use 3 taps or more"};
+    return {};
 }
 
 double scale_frequency(const DesignRequest& r)
@@ -111,7 +114,7 @@ std::vector<double> design_taps(const DesignRequest& r)
 
 bool design(const DesignRequest& request, std::vector<double>& taps, std::string& problem)
 {
-    problem = design_problem(request);
+    problem = design_problem(request).reason;
     if (!problem.empty()) return false;
     taps = design_taps(request);
     if (taps.empty()) problem = "the design has no gain at the frequency it would be scaled to; try --no-scale";

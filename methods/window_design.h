@@ -33,10 +33,20 @@ struct DesignRequest {
     bool scale = true;             // unity gain at the centre of the first passband
 };
 
-// Why the request cannot be designed (taps out of range, an even length that must pass Nyquist,
-// cutoffs out of range, not rising or of the wrong number, a window that is zero at every tap);
-// empty when it can.
-std::string design_problem(const DesignRequest& request);
+// Why a request cannot be designed: which of its parameters is at fault, and the reason in words.
+enum class DesignFault {
+    none,
+    taps,     // out of range, or an even length for a type that must pass Nyquist
+    cutoffs,  // out of range, not rising, or of the wrong number for the type
+    window,   // zero at every tap
+};
+struct DesignProblem {
+    DesignFault fault = DesignFault::none;
+    std::string reason;  // "a highpass design needs an odd number of taps ...: try 21"
+};
+
+// The request's problem; fault none when it can be designed.
+DesignProblem design_problem(const DesignRequest& request);
 
 // The taps h[0] .. h[taps-1]; the request must have no problem.  A scaled design whose gain at
 // the scaling frequency is 0 or not finite (no unity gain can be had) comes back empty.

@@ -25,7 +25,8 @@
 #include "designs/design_files.h"
 #include "platform/system/messages.h"
 #include "platform/encode/number_text.h"
-#include "app/options.h"
+#include "app/command_line.h"
+#include "app/request.h"
 #include "designs/response_file.h"
 #include "support/design_model.h"
 #include "support/headless_plot.h"
@@ -534,11 +535,11 @@ TEST(DesignFileOptions, ParsedAndRefused)
         {{"--coefficient-format=text"}, true, "", formats::Format::text, "", ""},
         {{"--coefficient-format=xml"}, false, "", formats::Format::text, "", "--coefficient-format takes text, csv, c, coe, cmsis, intel, readmemh, vhdl or systemverilog"},
         {{"--coefficient-format=C"}, false, "", formats::Format::text, "", "--coefficient-format takes text, csv, c, coe, cmsis, intel, readmemh, vhdl or systemverilog"},
-        {{"--coefficient-format"}, false, "", formats::Format::text, "", "--coefficient-format takes text, csv, c, coe, cmsis, intel, readmemh, vhdl or systemverilog"},
+        {{"--coefficient-format"}, false, "", formats::Format::text, "", "--coefficient-format needs a value"},
         {{"--save-coefficients="}, false, "", formats::Format::text, "", "--save-coefficients takes a directory"},
-        {{"--save-coefficients"}, false, "", formats::Format::text, "", "--save-coefficients takes a directory"},
+        {{"--save-coefficients"}, false, "", formats::Format::text, "", "--save-coefficients needs a value"},
         {{"--save-response="}, false, "", formats::Format::text, "", "--save-response takes a directory"},
-        {{"--save-responses=r"}, false, "", formats::Format::text, "", "unknown option '--save-responses=r'"},
+        {{"--save-responses=r"}, false, "", formats::Format::text, "", "unknown option '--save-responses'"},
     };
     for (const auto& t : table) {
         std::vector<const char*> argv = {"fir"};
@@ -546,14 +547,17 @@ TEST(DesignFileOptions, ParsedAndRefused)
         std::string trace;
         for (const char* a : argv) trace += std::string(a) + " ";
         SCOPED_TRACE(trace);
-        app::Options options;
+        app::CommandLine line;
+        app::ClassicRequest options;
         std::string error;
-        ASSERT_EQ(app::parse_options(static_cast<int>(argv.size()), argv.data(), options, error), t.ok);
+        ASSERT_EQ(app::parse_command_line(static_cast<int>(argv.size()), argv.data(), line, error) &&
+                      app::classic_request(line, options, error),
+                  t.ok);
         EXPECT_EQ(error, t.error);
         if (!t.ok) continue;
-        EXPECT_EQ(options.coefficients_dir, t.coefficients);
+        EXPECT_EQ(options.save_coefficients, t.coefficients);
         EXPECT_EQ(options.coefficient_format, t.format);
-        EXPECT_EQ(options.response_dir, t.response);
+        EXPECT_EQ(options.save_response, t.response);
     }
     for (const char* word : {"text", "csv", "c", "coe"}) {
         CoefficientFormat f;
@@ -666,7 +670,7 @@ TEST(DesignFilesRun, AnUnknownFormatOrAnUnusableDirectoryEndsTheRunWithStatus2Be
         std::string err;
     } table[] = {
         {"--coefficient-format=xml",
-         std::string("fir: --coefficient-format takes text, csv, c, coe, cmsis, intel, readmemh, vhdl or systemverilog\n") + app::usage_line + "\n"},
+         std::string("fir: --coefficient-format takes text, csv, c, coe, cmsis, intel, readmemh, vhdl or systemverilog\n") + app::usage_of(app::Face::classic) + "\n"},
         {"--save-coefficients=" + file + "/sub",
          "fir: cannot save coefficients in '" + file + "/sub': cannot create " + file + "/sub: Not a directory\n"},
         {"--save-response=" + file, "fir: cannot save responses in '" + file + "': Not a directory\n"},
