@@ -9,10 +9,14 @@
 // whole or not at all.
 #include "app/designer_command.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <iostream>
 #include <memory>
@@ -32,6 +36,7 @@
 #include "formats/response_csv.h"
 #include "methods/window_design.h"
 #include "picture/response_plot.h"
+#include "platform/encode/number_text.h"
 #include "platform/files/plot_files.h"
 #include "platform/system/environment.h"
 #include "platform/system/restorer.h"
@@ -164,7 +169,7 @@ std::string shown_path(const std::string& path)
 
 // The coefficient file, through the table of formats: its comments are the report's lines and
 // what quantisation cost.  When it goes to a file, the same lines go to standard output.
-bool write_coefficients(const SubcommandRequest& r, const Computed& c, const RunReport& report)
+std::string coefficient_text(const SubcommandRequest& r, const Computed& c, const RunReport& report)
 {
     formats::CoefficientFile file;
     file.taps = c.taps;
@@ -178,8 +183,14 @@ bool write_coefficients(const SubcommandRequest& r, const Computed& c, const Run
     file.coe_radix = r.quantisation.coe_radix;
     file.block_size = r.quantisation.block_size;
     file.json_members = report_json_members(report);
+    return formats::file_text(r.format, file);
+}
+
+bool write_coefficients(const SubcommandRequest& r, const Computed& c, const RunReport& report)
+{
+    const std::vector<std::string> cost = quantisation_lines(report);
     std::string why;
-    if (!formats::write_or_print(r.output, formats::file_text(r.format, file), why)) {
+    if (!formats::write_or_print(r.output, coefficient_text(r, c, report), why)) {
         std::cerr << "fir: cannot write " << shown_path(r.output) << ": " << why << "\n";
         return false;
     }
@@ -237,11 +248,199 @@ bool is_subcommand(int argc, char* argv[])
 {
     if (argc < 2) return false;
     const std::string word = argv[1];
-    return word == "design" || word == "analyse" || word == "analyze";
+    return word == "design" || word == "analyse" || word == "analyze" || word == "verify";
 }
+
+namespace {
+
+const char* const verify_usage = "Usage: fir verify FILE|DIR...";
+const char* const verify_help =
+    "fir verify: each coefficient file made by fir design (a directory: every file in it) is made\n"
+    "again from the command line it records (its \"made by:\" line, or command_line in JSON) and\n"
+    "compared with what it holds: real taps bit for bit, integers exactly.  One line per file.\n"
+    "Exit status: 0 every file is what its command makes; 1 a file differs (the line names the\n"
+    "first differing tap and the largest difference) or cannot be read; 2 a file records no\n"
+    "design, or a bad command line.\n";
+
+// The file fir design would write for the recorded command line; false with why not.
+bool remade_file(const std::string& command, std::string& text, std::string& why)
+{
+    std::vector<std::string> words;
+    if (!shell_words(command, words) || words.size() < 2 || words[0] != "fir" || words[1] != "design") {
+        why = "records no design (its command is not fir design: " + command + ")";
+        return false;
+    }
+    std::vector<const char*> argv;
+    for (const std::string& w : words) argv.push_back(w.c_str());
+    CommandLine line;
+    SubcommandRequest r;
+    std::string error;
+    if (!parse_command_line(static_cast<int>(argv.size()), argv.data(), line, error) ||
+        !subcommand_request(line, r, error)) {
+        why = "records a command this fir refuses (" + error + "): " + command;
+        return false;
+    }
+    Computed c;
+    std::string problem;
+    if (!methods::design(r.filter, c.taps, problem)) {
+        why = "records a design this fir cannot make (" + problem + "): " + command;
+        return false;
+    }
+    c.bands = methods::design_passbands(r.filter);
+    RunReport report;
+    report.command_line = command;
+    result(r, c, report);
+    text = coefficient_text(r, c, report);
+    return true;
+}
+
+std::string number_text(double v) { return platform::shortest_text(v); }
+
+// One file: 0 the same, 1 different or unreadable, 2 no design; its line on standard output
+// (or standard error for what cannot be checked).
+int verify_file(const std::string& path)
+{
+    std::string text, why;
+    if (!read_all(path, text, why)) {
+        std::cerr << "fir verify: cannot read " << path << ": " << why << "\n";
+        return 1;
+    }
+    formats::ReadOptions options;
+    options.path = path;
+    formats::ReadTaps held;
+    formats::ReadProblem problem;
+    if (!formats::read_coefficient_file(text, options, held, problem)) {
+        std::cerr << "fir verify: " << path << (problem.line ? ":" + std::to_string(problem.line) : std::string()) << ": "
+                  << problem.message << "\n";
+        return 2;
+    }
+    if (held.command.empty()) {
+        std::cerr << "fir verify: " << path << ": records no design (no \"made by: fir design ...\" line)\n";
+        return 2;
+    }
+    std::string remade;
+    if (!remade_file(held.command, remade, why)) {
+        std::cerr << "fir verify: " << path << ": " << why << "\n";
+        return 2;
+    }
+    formats::ReadTaps want;
+    if (!formats::read_coefficient_file(remade, options, want, problem)) {
+        std::cerr << "fir verify: " << path << ": the re-derived file does not read back: " << problem.message << "\n";
+        return 1;
+    }
+    const bool integers = held.integers && want.integers;
+    const std::size_t n = integers ? held.q.taps.size() : held.taps.size();
+    const std::size_t m = integers ? want.q.taps.size() : want.taps.size();
+    if (held.integers != want.integers) {
+        std::cout << path << ": differs: it holds " << (held.integers ? "integers" : "real taps") << ", its command makes "
+                  << (want.integers ? "integers" : "real taps") << "\n";
+        return 1;
+    }
+    if (integers && (held.q.bits != want.q.bits || held.q.fraction_bits != want.q.fraction_bits)) {
+        std::cout << path << ": differs: " << formats::q_format(held.q.bits, held.q.fraction_bits) << " integers, its command makes "
+                  << formats::q_format(want.q.bits, want.q.fraction_bits) << "\n";
+        return 1;
+    }
+    if (n != m) {
+        std::cout << path << ": differs: " << n << (n == 1 ? " tap" : " taps") << ", its command makes " << m << "\n";
+        return 1;
+    }
+    std::size_t first = n, largest_at = 0;
+    double largest = 0;
+    for (std::size_t i = 0; i < n; i++) {
+        bool same;
+        double difference;
+        if (integers) {
+            same = held.q.taps[i] == want.q.taps[i];
+            difference = std::fabs(static_cast<double>(held.q.taps[i] - want.q.taps[i]));
+        } else {
+            const double a = held.taps[i], b = want.taps[i];
+            same = std::memcmp(&a, &b, sizeof a) == 0;  // bit for bit: -0 is not 0
+            difference = std::fabs(a - b);
+        }
+        if (same) continue;
+        if (first == n) first = i;
+        if (difference > largest || largest_at < first || first == i) {
+            largest = difference;
+            largest_at = i;
+        }
+    }
+    if (first == n) {
+        std::cout << path << ": verified: " << n << (n == 1 ? " tap" : " taps") << " as " << held.command << " makes them\n";
+        return 0;
+    }
+    auto shown = [&](const formats::ReadTaps& t, std::size_t i) {
+        return integers ? std::to_string(t.q.taps[i]) : number_text(t.taps[i]);
+    };
+    std::cout << path << ": differs at tap " << first << ": " << shown(held, first) << " in the file, " << shown(want, first)
+              << " from its command; the largest difference " << (integers ? std::to_string(static_cast<long long>(largest)) + " LSB"
+                                                                      : number_text(largest))
+              << " at tap " << largest_at << "\n";
+    return 1;
+}
+
+int run_verify(int argc, char* argv[])
+{
+    std::vector<std::string> paths;
+    bool options_end = false;
+    for (int i = 2; i < argc; i++) {
+        const std::string a = argv[i];
+        if (!options_end && a == "--") {
+            options_end = true;
+        } else if (!options_end && (a == "--help" || a == "-h")) {
+            std::cout << verify_usage << "\n" << verify_help << std::flush;
+            return std::cout ? 0 : 1;
+        } else if (!options_end && a.size() > 1 && a[0] == '-') {
+            std::cerr << "fir verify: unknown option '" << a.substr(0, a.find('=')) << "'\n" << verify_usage << "\n";
+            return 2;
+        } else {
+            paths.push_back(a);
+        }
+    }
+    if (paths.empty()) {
+        std::cerr << "fir verify: no file to verify\n" << verify_usage << "\n";
+        return 2;
+    }
+    int worst = 0;
+    auto fold = [&](int status) {
+        if (status == 1 || (status == 2 && worst == 0)) worst = status;
+    };
+    for (const std::string& p : paths) {
+        struct stat st{};
+        if (::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+            std::vector<std::string> files;
+            if (DIR* d = ::opendir(p.c_str())) {
+                while (const dirent* e = ::readdir(d)) {
+                    const std::string name = e->d_name;
+                    if (name.empty() || name[0] == '.') continue;
+                    const std::string full = p + (p.back() == '/' ? "" : "/") + name;
+                    struct stat fs{};
+                    if (::stat(full.c_str(), &fs) == 0 && S_ISREG(fs.st_mode)) files.push_back(full);
+                }
+                ::closedir(d);
+            } else {
+                std::cerr << "fir verify: cannot read the directory " << p << ": " << std::strerror(errno) << "\n";
+                fold(1);
+                continue;
+            }
+            std::sort(files.begin(), files.end());
+            if (files.empty()) {
+                std::cerr << "fir verify: " << p << ": no files\n";
+                fold(2);
+            }
+            for (const std::string& f : files) fold(verify_file(f));
+        } else {
+            fold(verify_file(p));
+        }
+    }
+    return worst;
+}
+
+}  // namespace
 
 int run_subcommand(int argc, char* argv[])
 {
+    if (argc >= 2 && std::string(argv[1]) == "verify") return run_verify(argc, argv);
     // parse, request
     CommandLine line;
     std::string error;
