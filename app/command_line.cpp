@@ -167,6 +167,39 @@ const std::vector<Option>& table()
         {"--plot", nullptr, subcommands, true, "a file name",
          [](CommandLine& c, const std::string& v) { return not_empty(v, c.plot); }},
         {"--show", nullptr, subcommands, false, "", [](CommandLine& c, const std::string&) { return c.show = true; }},
+        // bit-true test vectors
+        {"--vectors", nullptr, subcommands, true, "a directory",
+         [](CommandLine& c, const std::string& v) { return not_empty(v, c.vectors); }},
+        {"--stimulus", nullptr, subcommands, true, "impulse, step, random:SEED or sine:F (F from 0 to 1), separated by commas",
+         [](CommandLine& c, const std::string& v) {
+             if (c.vector_option_given.empty()) c.vector_option_given = "--stimulus";
+             return formats::parse_stimuli(v, c.vector_settings.stimuli).empty();
+         }},
+        {"--input-bits", nullptr, subcommands, true, "a width from 2 to 32 bits",
+         [](CommandLine& c, const std::string& v) {
+             if (c.vector_option_given.empty()) c.vector_option_given = "--input-bits";
+             return whole_number(v, 2, 32, c.vector_settings.input_bits);
+         }},
+        {"--accumulator-bits", nullptr, subcommands, true, "a width from 2 to 96 bits",
+         [](CommandLine& c, const std::string& v) {
+             if (c.vector_option_given.empty()) c.vector_option_given = "--accumulator-bits";
+             return whole_number(v, 2, 96, c.vector_settings.accumulator_bits);
+         }},
+        {"--output-bits", nullptr, subcommands, true, "a width from 2 to 64 bits",
+         [](CommandLine& c, const std::string& v) {
+             if (c.vector_option_given.empty()) c.vector_option_given = "--output-bits";
+             return whole_number(v, 2, 64, c.vector_settings.output_bits);
+         }},
+        {"--output-rounding", nullptr, subcommands, true, "nearest, truncate, floor or convergent",
+         [](CommandLine& c, const std::string& v) {
+             if (c.vector_option_given.empty()) c.vector_option_given = "--output-rounding";
+             return formats::rounding_named(v, c.vector_settings.output_rounding);
+         }},
+        {"--saturate", nullptr, subcommands, false, "",
+         [](CommandLine& c, const std::string&) {
+             if (c.vector_option_given.empty()) c.vector_option_given = "--saturate";
+             return c.vector_settings.saturate = true;
+         }},
     };
     return options;
 }
@@ -357,7 +390,9 @@ const char* const design_usage =
     "                  [-o|--output=FILE] [--format=FORMAT] [--name=IDENT] [--c-type=float|double]\n"
     "                  [--quantize=B [--fraction-bits=F] [--rounding=R] [--scale=none|max] [--coe-radix=R]\n"
     "                   [--block-size=N]]\n"
-    "                  [--response=FILE] [--points=M] [--plot=FILE.png] [--show] [--display=KIND]";
+    "                  [--response=FILE] [--points=M] [--plot=FILE.png] [--show] [--display=KIND]\n"
+    "                  [--vectors=DIR [--stimulus=LIST] [--input-bits=I] [--accumulator-bits=A]\n"
+    "                   [--output-bits=O] [--output-rounding=R] [--saturate]]";
 const char* const analyse_usage =
     "Usage: fir analyse [FILE|-] [--sample-rate=FS] [-o|--output=FILE] [--format=FORMAT]\n"
     "                  [--name=IDENT] [--c-type=float|double] [--quantize=B ...] [--response=FILE]\n"
@@ -401,6 +436,21 @@ const char* const subcommand_help =
     "  --plot=FILE.png    save the plot of the response as PNG\n"
     "  --show             show the plot on the display and wait for a key\n"
     "  --display=KIND     where --show shows it: auto, window, terminal or none\n"
+    "  --vectors=DIR      bit-true test vectors of the integers (needs --quantize) in DIR: for\n"
+    "                     each stimulus NAME-input.mem, NAME-expected.mem ($readmemh words, the\n"
+    "                     testbench's parameters as // KEY=VALUE comments) and NAME.csv, and\n"
+    "                     coefficients.mem; the expected outputs in exact integer arithmetic of\n"
+    "                     acc = sum h[k] x[n-k] in A bits, y = acc / 2^(A-O) rounded, O bits.\n"
+    "                     With --format=cmsis: arm_fir_q15's or arm_fir_q31's arithmetic\n"
+    "  --stimulus=LIST    impulse, step, random:SEED, sine:F (a fraction of Nyquist), separated\n"
+    "                     by commas (default impulse,step,random:1)\n"
+    "  --input-bits=I     the inputs' width (default 16)\n"
+    "  --accumulator-bits=A  the accumulator's width (default the full precision: exact);\n"
+    "                     narrower, it wraps as two's complement\n"
+    "  --output-bits=O    the outputs' width, the accumulator's top O bits (default A)\n"
+    "  --output-rounding=R  nearest, truncate, floor (the default: the low bits dropped) or\n"
+    "                     convergent\n"
+    "  --saturate         saturate the outputs to O bits (default: wrap)\n"
     "Figures: linear phase (symmetric or antisymmetric taps) and group delay in samples; gain\n"
     "at DC and at Nyquist; per passband the frequencies where the gain has fallen 3 dB and 6 dB\n"
     "from the passband's reference; the peak stopband gain, the largest gain beyond the first\n"

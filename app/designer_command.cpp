@@ -38,6 +38,7 @@
 #include "picture/response_plot.h"
 #include "platform/encode/number_text.h"
 #include "platform/files/plot_files.h"
+#include "platform/files/safe_file.h"
 #include "platform/system/environment.h"
 #include "platform/system/restorer.h"
 
@@ -206,6 +207,28 @@ bool write_coefficients(const SubcommandRequest& r, const Computed& c, const Run
         std::cout << text << std::flush;
     }
     return true;
+}
+
+// The test vectors into --vectors=DIR.
+bool write_vectors(const SubcommandRequest& r, const Computed& c, const RunReport& report, const char* who)
+{
+    (void)who;
+    std::string why;
+    if (!platform::prepare_directory(r.vectors, why)) {
+        std::cerr << "fir: cannot write test vectors in " << r.vectors << ": " << why << "\n";
+        return false;
+    }
+    std::vector<std::string> comments = report_lines(report);
+    comments.push_back(formats::made_by_line(report.command_line));
+    bool ok = true;
+    for (const formats::VectorFile& f : formats::vector_files(c.integers.q, r.vector_settings, comments)) {
+        const std::string path = r.vectors + (r.vectors.back() == '/' ? "" : "/") + f.name;
+        if (!platform::write_text_file(path, f.contents, why)) {
+            std::cerr << "fir: cannot write " << path << ": " << why << "\n";
+            ok = false;
+        }
+    }
+    return ok;
 }
 
 // The response file at --points frequencies from 0 to Nyquist (Hz with a sample rate).
@@ -471,6 +494,15 @@ int run_subcommand(int argc, char* argv[])
         report.command_line = shell_line(words);
     }
     result(r, c, report);
+    if (!r.vectors.empty()) {
+        // widths that cannot be used refuse the run before any file is written
+        const std::string problem = c.quantised ? formats::vectors_problem(c.integers.q, r.vector_settings)
+                                                : "--vectors needs --quantize=B: the vectors are of the integers";
+        if (!problem.empty()) {
+            std::cerr << who << ": " << problem << "\n" << usage_of(line.face) << "\n";
+            return 2;
+        }
+    }
     int status = 0;
     if (c.quantised)
         for (const std::string& clipped : formats::clipped_messages(c.integers.q)) {
@@ -495,6 +527,7 @@ int run_subcommand(int argc, char* argv[])
         outputs.add(std::move(display));
     }
     if (!write_coefficients(r, c, report)) status = 1;
+    if (!r.vectors.empty() && !write_vectors(r, c, report, who)) status = 1;
     if (!r.response.empty() && !write_response(r, c)) status = 1;
     if (!r.plot.empty() || r.show) {
         platform::Canvas canvas;

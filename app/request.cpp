@@ -122,6 +122,17 @@ bool subcommand_request(const CommandLine& c, SubcommandRequest& r, std::string&
     if (!r.design && !c.quantisation.on) checked.fraction_bits_given = false;
     error = quantisation_problem(checked, r.format, "--format");
     if (!error.empty()) return false;
+    r.vectors = c.vectors;
+    r.vector_settings = c.vector_settings;
+    r.vector_settings.cmsis = r.format == formats::Format::cmsis;
+    if (c.vectors.empty() && !c.vector_option_given.empty()) {
+        error = c.vector_option_given + " needs --vectors=DIR";
+        return false;
+    }
+    if (!c.vectors.empty() && !c.quantisation.on) {
+        error = "--vectors needs --quantize=B: the vectors are of the integers";
+        return false;
+    }
     const bool to_stdout = c.output.empty() || c.output == "-";
     r.name = !c.name.empty() ? c.name : to_stdout ? "fir_coefficients" : formats::c_name_of_path(c.output);
     return true;

@@ -42,6 +42,8 @@ struct SubcommandRequest {
     formats::CType c_type = formats::CType::float_type;
     formats::Quantisation quantisation;
     bool fraction_bits_given = false;  // analyse: --fraction-bits names the Q of integers read
+    std::string vectors;               // "": no test vectors
+    formats::VectorSettings vector_settings;
     std::string response, plot;        // "": not written
     int points = 4097;
     bool show = false;
