@@ -52,7 +52,6 @@ bool format_of_path(const std::string& path, Format& format)
     return false;
 }
 
-const char* format_word(Format format) { return row_of(format).word; }
 const char* extension_of(Format format) { return row_of(format).extension; }
 
 std::string format_words(const std::string& separator, bool classic)

@@ -279,7 +279,7 @@ bool digits_after(const std::string& line, const std::string& key, int& value, s
     if (at == std::string::npos) return false;
     std::size_t i = at + key.size();
     int v = 0, n = 0;
-    while (i < line.size() && std::isdigit(static_cast<unsigned char>(line[i])) && n < 4) v = v * 10 + (line[i++] - '0'), n++;
+    while (i < line.size() && std::isdigit(static_cast<unsigned char>(line[i])) && n < 9) v = v * 10 + (line[i++] - '0'), n++;
     if (n == 0) return false;
     value = v;
     return true;
@@ -408,6 +408,25 @@ bool parse_c_integer(std::string s, double& v)
     return number(s, v);
 }
 
+// The line of a byte, for bytes asked in rising order: each newline counted once.
+class LineCounter {
+public:
+    explicit LineCounter(const std::string& text) : text_(text) {}
+    int at(std::size_t byte)
+    {
+        byte = std::min(byte, text_.size());
+        if (byte < pos_) return line_at(text_, byte);
+        line_ += static_cast<int>(std::count(text_.begin() + static_cast<long>(pos_), text_.begin() + static_cast<long>(byte), '\n'));
+        pos_ = byte;
+        return line_;
+    }
+
+private:
+    const std::string& text_;
+    std::size_t pos_ = 0;
+    int line_ = 1;
+};
+
 // The values between the first '{' after `from` and its '}', separated by commas.
 bool braced_values(const std::string& text, std::size_t from, std::vector<std::string>& fields, std::vector<int>& lines,
                    ReadProblem& p)
@@ -415,13 +434,14 @@ bool braced_values(const std::string& text, std::size_t from, std::vector<std::s
     const std::size_t open = text.find('{', from), close = text.find('}', open == std::string::npos ? from : open);
     if (open == std::string::npos || close == std::string::npos) return fail(p, 0, "no array of coefficients");
     std::size_t at = open + 1;
+    LineCounter counter(text);
     while (at < close) {
         std::size_t end = text.find(',', at);
         if (end == std::string::npos || end > close) end = close;
         const std::string field = trimmed(text.substr(at, end - at));
         if (!field.empty()) {
             fields.push_back(field);
-            lines.push_back(line_at(text, at));
+            lines.push_back(counter.at(at));
         }
         at = end + 1;
     }
@@ -515,16 +535,17 @@ bool read_coe(const std::string& text, const ReadOptions& o, ReadTaps& out, Read
     std::string field;
     int bits = 0, f = -1;
     const bool known = integer_format(n, o, bits, f);
+    LineCounter counter(text);
     for (std::size_t i = eq + 1; i <= end; i++) {
         const char c = text[i];
         if (c == ',' || c == ';' || std::isspace(static_cast<unsigned char>(c))) {
             if (!field.empty()) {
                 double v = 0;
                 if (!word_value(field, radix == 16 ? 4 : 1, bits, v))
-                    return fail(p, line_at(text, i), shown(field) + " is not a radix-" + std::to_string(radix) + " word");
-                if (values.size() >= max_read_taps) return fail(p, line_at(text, i), "too many coefficients");
+                    return fail(p, counter.at(i), shown(field) + " is not a radix-" + std::to_string(radix) + " word");
+                if (values.size() >= max_read_taps) return fail(p, counter.at(i), "too many coefficients");
                 values.push_back(v);
-                lines.push_back(line_at(text, i));
+                lines.push_back(counter.at(i));
                 if (!known && radix == 2) bits = static_cast<int>(field.size());
                 field.clear();
             }
@@ -597,8 +618,14 @@ bool read_c(const std::string& text, const ReadOptions& o, ReadTaps& out, ReadPr
     for (std::size_t i = 0; i < fields.size(); i++) {
         std::string f = fields[i];
         double v = 0;
-        if (!integer_type && !f.empty() && (f.back() == 'f' || f.back() == 'F') && f.find_first_of("xX") == std::string::npos)
+        if (!integer_type && !f.empty() && (f.back() == 'f' || f.back() == 'F') && f.find_first_of("xX") == std::string::npos &&
+            f != "INFINITY" && f != "-INFINITY")
             f.pop_back();
+        // math.h's constants, as the writer puts a value that is not finite
+        if (!integer_type && (f == "INFINITY" || f == "-INFINITY" || f == "NAN")) {
+            values.push_back(f == "NAN" ? NAN : f[0] == '-' ? -INFINITY : INFINITY);
+            continue;
+        }
         if (!(integer_type ? parse_c_integer(f, v) : number(f, v)))
             return fail(p, lines[i], shown(fields[i]) + " is not a finite number");
         values.push_back(v);
@@ -645,6 +672,11 @@ bool read_cmsis(const std::string& text, const ReadOptions& o, ReadTaps& out, Re
     for (std::size_t i = static_cast<std::size_t>(num_taps); i-- > lead;) {
         std::string f = fields[i];
         double v = 0;
+        if (type == "float32_t" && (f == "INFINITY" || f == "-INFINITY" || f == "NAN")) {
+            values.push_back(f == "NAN" ? NAN : f[0] == '-' ? -INFINITY : INFINITY);
+            value_lines.push_back(lines[i]);
+            continue;
+        }
         if (type == "float32_t" && !f.empty() && (f.back() == 'f' || f.back() == 'F')) f.pop_back();
         if (!(type == "float32_t" ? number(f, v) : parse_c_integer(f, v)))
             return fail(p, lines[i], shown(fields[i]) + " is not a finite number");
@@ -666,7 +698,7 @@ bool read_intel(const std::string& text, const ReadOptions& o, ReadTaps& out, Re
     out = ReadTaps();
     std::vector<double> values;
     std::vector<int> lines;
-    int data_lines = 0;
+    int data_line = 0;
     const std::vector<std::string> all = lines_of(text);
     for (std::size_t i = 0; i < all.size(); i++) {
         std::string s = all[i];
@@ -674,8 +706,10 @@ bool read_intel(const std::string& text, const ReadOptions& o, ReadTaps& out, Re
         if (hash != std::string::npos) s.erase(hash);
         s = trimmed(s);
         if (s.empty()) continue;
-        if (++data_lines > 1)
-            return fail(p, static_cast<int>(i + 1), "a second coefficient bank: fir reads one filter, one line of values");
+        if (data_line)
+            return fail(p, static_cast<int>(i + 1), "a second line of coefficients (the file holds one bank, on line " +
+                                                        std::to_string(data_line) + ")");
+        data_line = static_cast<int>(i + 1);
         std::stringstream in(s);
         std::string field;
         while (std::getline(in, field, ',')) {
@@ -734,6 +768,7 @@ bool read_vhdl(const std::string& text, const ReadOptions& o, ReadTaps& out, Rea
     std::vector<double> values;
     std::vector<int> lines;
     std::size_t i = at + 14;
+    LineCounter counter(text);
     while (end != std::string::npos && i < end) {
         const std::size_t arrow = text.find("=>", i);
         if (arrow == std::string::npos || arrow > end) break;
@@ -741,9 +776,9 @@ bool read_vhdl(const std::string& text, const ReadOptions& o, ReadTaps& out, Rea
         if (stop == std::string::npos || stop > end) stop = end;
         double v = 0;
         if (!parse_c_integer(text.substr(arrow + 2, stop - arrow - 2), v))
-            return fail(p, line_at(text, arrow), "not an integer in the VHDL package");
+            return fail(p, counter.at(arrow), "not an integer in the VHDL package");
         values.push_back(v);
-        lines.push_back(line_at(text, arrow));
+        lines.push_back(counter.at(arrow));
         i = stop + 1;
     }
     Notes n = notes_of(text);
@@ -819,6 +854,13 @@ const char* coefficient_form(const std::string& text, const std::string& path)
     }
     if (ends_with(".mem") || text.find("$readmemh") != std::string::npos) return "readmemh";
     if (text.find("one coefficient bank") != std::string::npos) return "intel";
+    // Intel FIR II: the first line that is not a comment holds every coefficient, comma-separated
+    for (const std::string& line : lines_of(text)) {
+        const std::string t = trimmed(line.substr(0, line.find('#')));
+        if (t.empty()) continue;
+        if (std::count(t.begin(), t.end(), ',') >= 2) return "intel";
+        break;
+    }
     return "text";
 }
 

@@ -2,6 +2,7 @@
 // formats, coefficient_formats.h, picks the reader for a text):
 //   JSON       an object with a "coefficients" array of numbers (the program's own JSON), or a
 //              bare array of numbers
+//   Intel      Intel FIR II's bank: "#" comments, then every coefficient on one line, comma-separated
 //   COE        the coefficient file of FPGA filter generators: "radix=10;" and
 //              "coefdata=v, v, ...;" (";" starts a comment); real values need radix 10
 //   lines      everything else: one number per line, or "index,coefficient" with the indices
