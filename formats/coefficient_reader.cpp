@@ -387,6 +387,11 @@ bool finish(const std::vector<double>& values, const std::vector<int>& lines, bo
         }
         bits = 32;  // a fixed-point format of no stated Q: Q1.31 words are what it can hold
         f = 31;
+    } else if (n.bits == 0 && o.bits == 0) {
+        // only F given: the narrowest word from Q1.F up that holds every integer
+        bits = std::min(32, std::max(2, f + 1));
+        for (double v : values)
+            while (bits < 32 && (v < -std::ldexp(1.0, bits - 1) || v > std::ldexp(1.0, bits - 1) - 1)) bits++;
     }
     return set_integers(values, lines, bits, f, n, out, p);
 }
@@ -479,11 +484,20 @@ bool word_value(const std::string& field, int digit_bits, int bits, double& v)
         if (d >= (1 << digit_bits)) return false;
         w = (w << digit_bits) | static_cast<std::uint64_t>(d);
     }
-    // the word's own width: its digits, but a binary word of B digits is B bits
+    // the word's own width is its digits'; with a known B narrower than that, the top digit's
+    // spare bits are either the sign extended into them (what fir writes) or zeros (the word
+    // masked to B bits, as other tools write it): both stand for the B-bit value
     const int width = static_cast<int>(field.size()) * digit_bits;
+    int from = width;
+    if (bits > 0 && bits < width) {
+        const std::uint64_t spare = w >> bits, all = (std::uint64_t{1} << (width - bits)) - 1;
+        const bool negative = (w >> (bits - 1)) & 1;
+        if (spare != 0 && !(spare == all && negative)) return false;
+        from = bits;
+        w &= (std::uint64_t{1} << bits) - 1;
+    }
     std::int64_t value = static_cast<std::int64_t>(w);
-    if (width < 64 && (w >> (width - 1)) & 1) value -= static_cast<std::int64_t>(std::uint64_t{1} << width);
-    (void)bits;
+    if (from < 64 && (w >> (from - 1)) & 1) value -= static_cast<std::int64_t>(std::uint64_t{1} << from);
     v = static_cast<double>(value);
     return true;
 }
@@ -541,8 +555,9 @@ bool read_coe(const std::string& text, const ReadOptions& o, ReadTaps& out, Read
         if (c == ',' || c == ';' || std::isspace(static_cast<unsigned char>(c))) {
             if (!field.empty()) {
                 double v = 0;
-                if (!word_value(field, radix == 16 ? 4 : 1, bits, v))
-                    return fail(p, counter.at(i), shown(field) + " is not a radix-" + std::to_string(radix) + " word");
+                if (!word_value(field, radix == 16 ? 4 : 1, known ? bits : 0, v))
+                    return fail(p, counter.at(i), shown(field) + " is not a radix-" + std::to_string(radix) + " word" +
+                                                      (known ? " of " + std::to_string(bits) + " bits" : std::string()));
                 if (values.size() >= max_read_taps) return fail(p, counter.at(i), "too many coefficients");
                 values.push_back(v);
                 lines.push_back(counter.at(i));
@@ -742,7 +757,9 @@ bool read_readmemh(const std::string& text, const ReadOptions& o, ReadTaps& out,
         while (in >> field) {
             if (field[0] == '@') return fail(p, static_cast<int>(i + 1), "an address (" + shown(field) + "): fir reads the words in order");
             double v = 0;
-            if (!word_value(field, 4, bits, v)) return fail(p, static_cast<int>(i + 1), shown(field) + " is not a hex word");
+            if (!word_value(field, 4, known ? bits : 0, v))
+                return fail(p, static_cast<int>(i + 1),
+                            shown(field) + " is not a hex word" + (known ? " of " + std::to_string(bits) + " bits" : std::string()));
             if (values.size() >= max_read_taps) return fail(p, static_cast<int>(i + 1), "too many coefficients");
             values.push_back(v);
             lines.push_back(static_cast<int>(i + 1));
