@@ -72,6 +72,9 @@ std::vector<std::string> lines_of(const std::string& text)
     return lines;
 }
 
+// A line without its comment (from `mark` on) and its blanks.
+std::string without_comment(const std::string& line, char mark) { return trimmed(line.substr(0, line.find(mark))); }
+
 int line_at(const std::string& text, std::size_t byte)
 {
     byte = std::min(byte, text.size());
@@ -137,10 +140,7 @@ bool lines_reals(const std::string& text, std::vector<double>& taps, ReadProblem
     bool seen_data = false;
     for (std::size_t i = 0; i < lines.size(); i++) {
         const int line = static_cast<int>(i + 1);
-        std::string s = lines[i];
-        const std::size_t hash = s.find('#');
-        if (hash != std::string::npos) s.erase(hash);
-        s = trimmed(s);
+        const std::string s = without_comment(lines[i], '#');
         if (s.empty()) continue;
         if (!seen_data && std::isalpha(static_cast<unsigned char>(s[0])) && lower(s).rfind("inf", 0) != 0 &&
             lower(s).rfind("nan", 0) != 0) {
@@ -716,10 +716,7 @@ bool read_intel(const std::string& text, const ReadOptions& o, ReadTaps& out, Re
     int data_line = 0;
     const std::vector<std::string> all = lines_of(text);
     for (std::size_t i = 0; i < all.size(); i++) {
-        std::string s = all[i];
-        const std::size_t hash = s.find('#');
-        if (hash != std::string::npos) s.erase(hash);
-        s = trimmed(s);
+        const std::string s = without_comment(all[i], '#');
         if (s.empty()) continue;
         if (data_line)
             return fail(p, static_cast<int>(i + 1), "a second line of coefficients (the file holds one bank, on line " +
@@ -873,9 +870,9 @@ const char* coefficient_form(const std::string& text, const std::string& path)
     if (text.find("one coefficient bank") != std::string::npos) return "intel";
     // Intel FIR II: the first line that is not a comment holds every coefficient, comma-separated
     for (const std::string& line : lines_of(text)) {
-        const std::string t = trimmed(line.substr(0, line.find('#')));
-        if (t.empty()) continue;
-        if (std::count(t.begin(), t.end(), ',') >= 2) return "intel";
+        const std::string s = without_comment(line, '#');
+        if (s.empty()) continue;
+        if (std::count(s.begin(), s.end(), ',') >= 2) return "intel";
         break;
     }
     return "text";
