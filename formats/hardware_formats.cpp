@@ -201,7 +201,7 @@ std::string cmsis_header(const std::vector<double>& x, const Quantised* q, const
         lines.push_back("  numTaps + blockSize - 1 = " + std::to_string(t + b - 1) + " plain C, numTaps + 8 ceil(blockSize/4) "
                         "+ blockSize - 1 = " + std::to_string(t + 8 * groups + b - 1) + " on Helium (arm_fir_init_q31.c),");
         lines.push_back("  numTaps - 1 + 12 ceil(blockSize/4) = " + std::to_string(t - 1 + 12 * groups) +
-                        " measured written by Helium's arm_fir_q31 at small block sizes.");
+                        " measured written by Helium's arm_fir_q31 (beyond the documented size at small block sizes).");
     } else {
         lines.push_back("  numTaps + blockSize - 1 = " + std::to_string(t + b - 1) + " plain C, numTaps + 2 blockSize - 1 = " +
                         std::to_string(t + 2 * b - 1) + " on Helium (arm_fir_init_f32.c).");

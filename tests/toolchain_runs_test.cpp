@@ -8,7 +8,7 @@
 
 #include <cstdint>
 #include <nlohmann/json.hpp>
-#include <regex>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -54,27 +54,46 @@ std::vector<std::string> design_args(int bits, const char* rounding, bool scaled
     return a;
 }
 
-// The first tap's integer text in the file, found as each format writes it: the match's group 1
-// is changed by one LSB in its own radix.
+// Where the first tap's integer is written in the file, as each format writes it, and its radix:
+// the word there is changed by one LSB in its own radix.
 struct Spot {
-    std::regex pattern;
-    int radix;  // 10, 16 or 2
+    std::size_t at = std::string::npos, length = 0;
+    int radix = 10;
 };
 
-Spot spot_of(const std::string& name, bool q15_odd)
+Spot spot_of(const std::string& text, const std::string& name, bool q15_odd)
 {
-    if (name == "text") return {std::regex(R"(\n(-?\d+)\n)"), 10};
-    if (name == "c") return {std::regex(R"(\{\n    (-?\d+),)"), 10};
-    if (name == "coe10") return {std::regex(R"(coefdata=\n(-?\d+),)"), 10};
-    if (name == "coe16") return {std::regex(R"(coefdata=\n([0-9a-f]+),)"), 16};
-    if (name == "coe2") return {std::regex(R"(coefdata=\n([01]+),)"), 2};
-    if (name == "json") return {std::regex(R"("integers": \[\n    (-?\d+),)"), 10};
+    Spot s;
+    std::size_t at = std::string::npos;
+    auto after = [&](const std::string& key) {
+        const std::size_t k = text.find(key);
+        return k == std::string::npos ? k : k + key.size();
+    };
+    auto first_line_not = [&](const char* comment) {
+        std::size_t line = 0;
+        while (line < text.size() && (text.compare(line, std::strlen(comment), comment) == 0 || text[line] == '\n'))
+            line = text.find('\n', line) + 1;
+        return line;
+    };
+    if (name == "text" || name == "intel") at = first_line_not("#");
+    else if (name == "readmemh") at = first_line_not("//");
+    else if (name == "c") at = after("= {\n    ");
+    else if (name.rfind("coe", 0) == 0) at = after("coefdata=\n");
+    else if (name == "json") at = after("\"integers\": [\n    ");
     // q15 of an odd design: the zero in front is the filter's last tap, not one of its taps
-    if (name == "cmsis") return {std::regex(q15_odd ? R"(\{\n    0,\n    (-?\d+),)" : R"(\{\n    (-?\d+),)"), 10};
-    if (name == "intel") return {std::regex(R"(\n(-?\d+),)"), 10};
-    if (name == "readmemh") return {std::regex(R"(\n([0-9a-f]+)\n)"), 16};
-    if (name == "vhdl") return {std::regex(R"(_integers := \(\n        0 => (-?\d+),)"), 10};
-    return {std::regex(R"(0: return \d+'sh([0-9a-f]+);)"), 16};  // systemverilog's function
+    else if (name == "cmsis") at = after(q15_odd ? "= {\n    0,\n    " : "= {\n    ");
+    else if (name == "vhdl") at = after("_integers := (\n        0 => ");
+    else if (name == "systemverilog") {
+        at = after("0: return ");
+        if (at != std::string::npos) at = text.find("'sh", at) + 3;
+    }
+    s.radix = name == "coe16" || name == "readmemh" || name == "systemverilog" ? 16 : name == "coe2" ? 2 : 10;
+    if (at == std::string::npos || at >= text.size()) return s;
+    std::size_t end = at;
+    while (end < text.size() && std::strchr("-0123456789abcdef", text[end]) && text[end] != '\0') end++;
+    s.at = at;
+    s.length = end - at;
+    return s;
 }
 
 // v + 1 (or - 1 at the top of the word) in the same digits
@@ -162,11 +181,10 @@ TEST_P(ToolchainRoundTrip, AnalyseGivesBackTheIntegersAndVerifyCatchesOneLsb)
                 EXPECT_EQ(verified.status, 0) << verified.out << verified.err;
                 EXPECT_NE(verified.out.find(": verified: 31 taps"), std::string::npos) << verified.out;
                 std::string text = dir.read(std::string("f.") + f.extension);
-                const Spot spot = spot_of(f.name, bits == 16);
-                std::smatch m;
-                ASSERT_TRUE(std::regex_search(text, m, spot.pattern)) << text;
-                const std::string before = m[1].str();
-                text.replace(static_cast<std::size_t>(m.position(1)), before.size(), changed(before, spot.radix, bits));
+                const Spot spot = spot_of(text, f.name, bits == 16);
+                ASSERT_TRUE(spot.at != std::string::npos && spot.length > 0) << text;
+                const std::string before = text.substr(spot.at, spot.length);
+                text.replace(spot.at, spot.length, changed(before, spot.radix, bits));
                 dir.write(std::string("f.") + f.extension, text);
                 const PipeResult caught = fir_test::run_fir({"verify", file});
                 EXPECT_EQ(caught.status, 1) << caught.out << caught.err;
