@@ -263,6 +263,20 @@ bool json_reals(const std::string& text, std::vector<double>& taps, ReadProblem&
 
 // ---- what the comments say ----
 
+// The whole number that starts `s`, of at most 9 digits (more: -1, as is none): no overflow
+// whatever the text.
+long small_number(const char* s)
+{
+    long v = 0;
+    int n = 0;
+    while (std::isdigit(static_cast<unsigned char>(s[n]))) {
+        if (n == 9) return -1;
+        v = v * 10 + (s[n] - '0');
+        n++;
+    }
+    return n == 0 ? -1 : v;
+}
+
 // The fixed point, the scale and the command a file's comments record; found anywhere in a
 // line, whatever its comment mark.
 struct Notes {
@@ -297,7 +311,7 @@ Notes notes_of(const std::string& text)
             if (bit != std::string::npos) {
                 std::size_t start = bit;
                 while (start > fixed + 13 && std::isdigit(static_cast<unsigned char>(line[start - 1]))) start--;
-                n.bits = std::atoi(line.substr(start, bit - start).c_str());
+                n.bits = static_cast<int>(std::max(0L, small_number(line.c_str() + start)));
                 digits_after(line, "times 2^", n.fraction_bits, bit);
                 for (Rounding r : {Rounding::nearest, Rounding::truncate, Rounding::floor, Rounding::convergent})
                     if (line.find(rounding_words(r)) != std::string::npos) n.rounding = r;
@@ -346,6 +360,10 @@ bool integer_format(const Notes& n, const ReadOptions& o, int& bits, int& fracti
 bool set_integers(const std::vector<double>& values, const std::vector<int>& lines, int bits, int fraction_bits,
                   const Notes& n, ReadTaps& out, ReadProblem& p)
 {
+    if (bits < min_bits || bits > max_bits)
+        return fail(p, 0, "integers of " + std::to_string(bits) + " bits: fir takes 2 to 32");
+    if (fraction_bits < 0 || fraction_bits > max_fraction_bits)
+        return fail(p, 0, "integers times 2^" + std::to_string(fraction_bits) + ": fir takes 0 to 62 fraction bits");
     out.integers = true;
     Quantised& q = out.q;
     q.bits = bits;
@@ -529,7 +547,7 @@ bool read_coe(const std::string& text, const ReadOptions& o, ReadTaps& out, Read
     int radix = 10;
     for (const std::string& line : lines_of(text)) {
         const std::string t = lower(trimmed(line.substr(0, line.find(';'))));
-        if (t.rfind("radix", 0) == 0 && t.find('=') != std::string::npos) radix = std::atoi(trimmed(t.substr(t.find('=') + 1)).c_str());
+        if (t.rfind("radix", 0) == 0 && t.find('=') != std::string::npos) radix = static_cast<int>(small_number(trimmed(t.substr(t.find('=') + 1)).c_str()));
         if (t.rfind("coefdata", 0) == 0) break;
     }
     const Notes n = notes_of(text);
@@ -678,7 +696,9 @@ bool read_cmsis(const std::string& text, const ReadOptions& o, ReadTaps& out, Re
         n_taps = 0;
     } else if (first != std::string::npos) {
         const std::size_t open = text.rfind("b[", first);
-        if (open != std::string::npos) n_taps = static_cast<std::size_t>(std::atol(text.c_str() + open + 2)) + 1;
+        const long last = open == std::string::npos ? -1 : small_number(text.c_str() + open + 2);
+        if (last < 0) return fail(p, 0, "the header's taps are not said (b[N-1] first)");
+        n_taps = static_cast<std::size_t>(last) + 1;
     }
     if (n_taps > static_cast<std::size_t>(num_taps)) return fail(p, 0, "the header's taps do not fit its _NUM_TAPS");
     const std::size_t lead = static_cast<std::size_t>(num_taps) - n_taps;
@@ -835,7 +855,8 @@ bool read_systemverilog(const std::string& text, const ReadOptions& o, ReadTaps&
         if (tick == std::string::npos || semi == std::string::npos || !word_value(t.substr(tick + 3, semi - tick - 3), 4, 0, w))
             return fail(p, static_cast<int>(i + 1), "not a signed hex word in the SystemVerilog package");
         // the word has only B bits: sign-extend from B, not from its digits
-        const int bits = std::atoi(t.c_str() + ret + 9);
+        const int bits = static_cast<int>(small_number(t.c_str() + ret + 9));
+        if (bits < 2 || bits > 32) return fail(p, static_cast<int>(i + 1), "a word of " + std::to_string(bits) + " bits: fir takes 2 to 32");
         std::int64_t value = static_cast<std::int64_t>(w) & ((std::int64_t{1} << bits) - 1);
         if (bits < 64 && (value >> (bits - 1)) & 1) value -= std::int64_t{1} << bits;
         values.push_back(static_cast<double>(value));

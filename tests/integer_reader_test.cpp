@@ -76,6 +76,11 @@ TEST(IntegerReader, RefusalsNameTheLine)
         {"a word beyond the width", "3ffff\n", 16, "t.mem", 1, "'3ffff' is not a hex word of 16 bits"},
         {"spare bits that are no sign extension", "bfff9\n", 18, "t.mem", 1, "is not a hex word of 18 bits"},
         {"an integer CSV without its format", "index,quantized\n0,5\n", 0, "", 0, "give --fraction-bits"},
+        {"a word length no word has (found by the fuzzer: a shift by it)",
+         "# fixed point: 99-bit signed integers (two's complement), Q1.98: each integer is the coefficient times 2^98\n1\n",
+         0, "", 0, "integers of 99 bits: fir takes 2 to 32"},
+        {"a SystemVerilog word of no width", "package p;\n  function f;\n      0: return 0'sh1;\nendpackage\n", 0, "", 3,
+         "a word of 0 bits"},
         {"a C header of integers without its format", "static const int16_t x[1] = {\n    5\n};\n", 0, "", 0,
          "give --fraction-bits"},
     };
