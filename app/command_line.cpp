@@ -462,7 +462,9 @@ const char* const subcommand_help =
     "Exit status: 0 done; 1 a file not read or written, a line of the input that is not a\n"
     "number, or a tap saturated by --quantize (each said on standard error); 2 a bad command\n"
     "line, a design the method cannot make, a display that cannot be opened, or a cmsis\n"
-    "header of more taps than CMSIS-DSP's numTaps holds.\n";
+    "header of more taps than CMSIS-DSP's numTaps holds.\n"
+    "fir verify FILE|DIR...: each file made again from the command it records and compared\n"
+    "(fir verify --help).\n";
 
 }  // namespace
 
