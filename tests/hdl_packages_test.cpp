@@ -1,6 +1,6 @@
 // hdl_packages_test: the VHDL package analysed and read back by GHDL (VHDL-2008 and VHDL-93), the
 // SystemVerilog package compiled and read back by Icarus Verilog (-g2012) through its function
-// and linted by Verilator with a testbench that reads the localparam array; every constant is
+// and by Verilator through the localparam array (linted for every case, simulated for one); every constant is
 // held to the integers, at word lengths where the ends of the word matter (8, 18, 32 bits), with
 // one tap and with none.
 #include <gtest/gtest.h>
@@ -92,7 +92,7 @@ std::string sv_testbench(const std::string& id, const std::string& m, bool array
     return tb;
 }
 
-TEST(HdlPackages, IcarusCompilesTheSystemVerilogPackageAndVerilatorLintsItsArray)
+TEST(HdlPackages, IcarusAndVerilatorReadTheSystemVerilogPackageBack)
 {
     FIR_REQUIRE_TOOL("/usr/bin/iverilog");
     FIR_REQUIRE_TOOL("/usr/bin/verilator");
@@ -114,6 +114,15 @@ TEST(HdlPackages, IcarusCompilesTheSystemVerilogPackageAndVerilatorLintsItsArray
         const fir_test::PipeResult lint = fir_test::run_command(
             "cd '" + dir.path() + "' && verilator --lint-only -Wall -Wno-DECLFILENAME -Wno-MULTITOP --top-module tb pkg.sv tb_array.sv");
         EXPECT_EQ(lint.status, 0) << lint.err;
+        // and once, the array's values as Verilator's simulation reads them (its build takes seconds)
+        if (std::string(c.name) != "ends18") continue;
+        const fir_test::PipeResult run = fir_test::run_command(
+            "cd '" + dir.path() + "' && verilator --binary -Wno-fatal --top-module tb pkg.sv tb_array.sv -o tbv > build.log 2>&1 "
+            "&& ./obj_dir/tbv");
+        ASSERT_EQ(run.status, 0) << run.err << dir.read("build.log");
+        EXPECT_EQ(run.out.substr(0, run.out.find("- tb_array.sv")),
+                  expected_lines(q, false) + std::to_string(c.bits) + " " + std::to_string(c.bits - 1) + " " +
+                      std::to_string(formats::full_precision_bits(q.taps, c.bits)) + " " + std::to_string(c.bits) + "\n");
     }
 }
 
