@@ -26,6 +26,7 @@
 #include "analysis/response.h"
 #include "app/command_line.h"
 #include "app/command_record.h"
+#include "app/help_text.h"
 #include "app/quantised_design.h"
 #include "app/report.h"
 #include "app/request.h"
