@@ -110,7 +110,7 @@ const std::vector<Option>& table()
              c.fraction_bits_given = true;
              return whole_number(v, 0, formats::max_fraction_bits, c.quantisation.fixed.fraction_bits);
          }},
-        {"--rounding", nullptr, all, true, "nearest, truncate or floor",
+        {"--rounding", nullptr, all, true, "nearest, truncate, floor or convergent",
          [](CommandLine& c, const std::string& v) {
              c.rounding_given = true;
              return formats::rounding_named(v, c.quantisation.fixed.rounding);
@@ -180,6 +180,39 @@ const std::vector<Option>& table()
         {"--plot", nullptr, subcommands, true, "a file name for a PNG picture (FILE.png, or a name without an extension)",
          [](CommandLine& c, const std::string& v) { return png_name(v) && not_empty(v, c.plot); }},
         {"--show", nullptr, subcommands, false, "", [](CommandLine& c, const std::string&) { return c.show = true; }},
+        // bit-true test vectors
+        {"--vectors", nullptr, subcommands, true, "a directory",
+         [](CommandLine& c, const std::string& v) { return not_empty(v, c.vectors); }},
+        {"--stimulus", nullptr, subcommands, true, "impulse, step, random:SEED or sine:F (F from 0 to 1), separated by commas",
+         [](CommandLine& c, const std::string& v) {
+             if (c.vector_option_given.empty()) c.vector_option_given = "--stimulus";
+             return formats::parse_stimuli(v, c.vector_settings.stimuli).empty();
+         }},
+        {"--input-bits", nullptr, subcommands, true, "a width from 2 to 32 bits",
+         [](CommandLine& c, const std::string& v) {
+             if (c.vector_option_given.empty()) c.vector_option_given = "--input-bits";
+             return whole_number(v, 2, 32, c.vector_settings.input_bits);
+         }},
+        {"--accumulator-bits", nullptr, subcommands, true, "a width from 2 to 96 bits",
+         [](CommandLine& c, const std::string& v) {
+             if (c.vector_option_given.empty()) c.vector_option_given = "--accumulator-bits";
+             return whole_number(v, 2, 96, c.vector_settings.accumulator_bits);
+         }},
+        {"--output-bits", nullptr, subcommands, true, "a width from 2 to 64 bits",
+         [](CommandLine& c, const std::string& v) {
+             if (c.vector_option_given.empty()) c.vector_option_given = "--output-bits";
+             return whole_number(v, 2, 64, c.vector_settings.output_bits);
+         }},
+        {"--output-rounding", nullptr, subcommands, true, "nearest, truncate, floor or convergent",
+         [](CommandLine& c, const std::string& v) {
+             if (c.vector_option_given.empty()) c.vector_option_given = "--output-rounding";
+             return formats::rounding_named(v, c.vector_settings.output_rounding);
+         }},
+        {"--saturate", nullptr, subcommands, false, "",
+         [](CommandLine& c, const std::string&) {
+             if (c.vector_option_given.empty()) c.vector_option_given = "--saturate";
+             return c.vector_settings.saturate = true;
+         }},
     };
     return options;
 }

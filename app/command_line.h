@@ -17,6 +17,7 @@
 
 #include "formats/coefficient_formats.h"
 #include "formats/fixed_point.h"
+#include "formats/test_vectors.h"
 #include "methods/window_design.h"
 #include "platform/displays/display_choice.h"
 
@@ -58,6 +59,10 @@ struct CommandLine {
     formats::CType c_type = formats::CType::float_type;
     int points = 4097;
     bool show = false;
+    // test vectors: --vectors=DIR and its companions (given without it they are refused)
+    std::string vectors;
+    formats::VectorSettings vector_settings;
+    std::string vector_option_given;  // the first companion given, as typed, for the refusal
 };
 
 // Parses argv.  False with one line naming the option (as typed) in `error`.  The face is set

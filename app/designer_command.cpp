@@ -9,11 +9,14 @@
 // written; the files are replaced together once every output is written (safe_file.h).
 #include "app/designer_command.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -25,6 +28,7 @@
 #include "analysis/figures.h"
 #include "analysis/response.h"
 #include "app/command_line.h"
+#include "app/command_record.h"
 #include "app/help_text.h"
 #include "app/quantised_design.h"
 #include "app/report.h"
@@ -32,9 +36,12 @@
 #include "app/session.h"
 #include "app/terminal_start.h"
 #include "formats/coefficient_formats.h"
+#include "formats/hardware_formats.h"
+#include "formats/comments.h"
 #include "formats/response_csv.h"
 #include "methods/window_design.h"
 #include "picture/response_plot.h"
+#include "platform/encode/number_text.h"
 #include "platform/encode/png_writer.h"
 #include "platform/files/plot_files.h"
 #include "platform/files/safe_file.h"
@@ -113,6 +120,7 @@ struct Computed {
     std::vector<analysis::Band> bands;  // a design's; empty: found from the response
     bool quantised = false;
     QuantisedDesign integers;
+    formats::ReadTaps read;  // analyse: what the file holds (its integers, its record)
 };
 
 // The taps designed or read, quantised when asked.  0, or the exit status with the reason on
@@ -134,11 +142,37 @@ int compute(const SubcommandRequest& r, const char* who, Computed& out)
             return 1;
         }
         formats::ReadProblem problem;
-        if (!formats::read_coefficients(text, out.taps, problem)) {
+        formats::ReadOptions options;
+        options.path = r.input == "-" ? "" : r.input;
+        if (r.quantisation.on) options.bits = r.quantisation.fixed.bits;
+        if (r.fraction_bits_given) options.fraction_bits = r.quantisation.fixed.fraction_bits;
+        if (!formats::read_coefficient_file(text, options, out.read, problem)) {
             std::cerr << who << ": " << shown << (problem.line ? ":" + std::to_string(problem.line) : std::string())
                       << ": " << problem.message << "\n";
             return 1;
         }
+        out.taps = out.read.taps;
+    }
+    if (r.format == formats::Format::cmsis) {
+        // what CMSIS-DSP cannot hold is refused before anything is written; the block sizes at
+        // which the library itself goes wrong are said (and written into the header)
+        const int bits = r.quantisation.on ? r.quantisation.fixed.bits : out.read.integers ? out.read.q.bits : 0;
+        if (bits != 0 && bits != 16 && bits != 32) {
+            std::cerr << who << ": --format=cmsis takes 16- or 32-bit integers, and " << r.input << " holds " << bits
+                      << "-bit ones: give --quantize=16 or 32\n";
+            return 2;
+        }
+        const formats::CmsisType type = bits == 0    ? formats::CmsisType::f32
+                                        : bits == 16 ? formats::CmsisType::q15
+                                                     : formats::CmsisType::q31;
+        const std::string problem = formats::cmsis_problem(out.taps.size(), type);
+        if (!problem.empty()) {
+            std::cerr << who << ": " << problem << "\n";
+            return 2;
+        }
+        for (const std::string& line :
+             formats::cmsis_warnings(out.taps.size(), type, static_cast<std::size_t>(r.quantisation.block_size)))
+            std::cerr << who << ": " << line << "\n";
     }
     return 0;
 }
@@ -157,10 +191,14 @@ void result(const SubcommandRequest& r, Computed& c, RunReport& report)
         report.input = r.input;
     }
     report.figures = analysis::figures_of(c.taps, c.bands);
-    if (r.quantisation.on) {
+    // integers read with no --quantize of the command line's own are the quantised design,
+    // exactly as the file holds them
+    const bool read_integers = !r.design && c.read.integers && !r.quantisation.on;
+    if (r.quantisation.on || read_integers) {
         std::vector<analysis::Band> found;
         for (const analysis::PassbandFigures& p : report.figures.passbands) found.push_back(p.band);
-        c.integers = quantise_design(c.taps, found, r.quantisation.fixed);
+        c.integers = read_integers ? quantised_design_of(c.read.q, c.taps, found)
+                                   : quantise_design(c.taps, found, r.quantisation.fixed);
         c.quantised = true;
         report.quantised = &c.integers;
     }
@@ -202,13 +240,14 @@ bool commit_outputs(RunOutputs& o)
 }
 
 // The coefficient file, through the table of formats: its comments are the report's lines and
-// what quantisation cost.
-bool write_coefficients(const SubcommandRequest& r, const Computed& c, const RunReport& report, RunOutputs& o)
+// what quantisation cost, and the command that made it (what fir verify re-derives it from).
+std::string coefficient_text(const SubcommandRequest& r, const Computed& c, const RunReport& report)
 {
     formats::CoefficientFile file;
     file.taps = c.taps;
     file.integers = c.quantised ? &c.integers.q : nullptr;
     file.description = report_lines(report);
+    file.description.push_back(formats::made_by_line(report.command_line));
     const std::vector<std::string> cost = quantisation_lines(report);
     file.description.insert(file.description.end(), cost.begin(), cost.end());
     file.name = r.name;
@@ -218,7 +257,12 @@ bool write_coefficients(const SubcommandRequest& r, const Computed& c, const Run
     // The JSON members only for a JSON file: a name that is not UTF-8 cannot be a JSON string,
     // and no other format needs them.
     if (r.format == formats::Format::json) file.json_members = report_json_members(report);
-    return write_output(o, o.coefficients, formats::file_text(r.format, file));
+    return formats::file_text(r.format, file);
+}
+
+bool write_coefficients(const SubcommandRequest& r, const Computed& c, const RunReport& report, RunOutputs& o)
+{
+    return write_output(o, o.coefficients, coefficient_text(r, c, report));
 }
 
 // When the coefficients go to a file, the report's lines go to standard output, once the files
@@ -240,6 +284,28 @@ bool write_summary(const SubcommandRequest& r, const Computed& c, const RunRepor
     if (std::cout) return true;
     std::cerr << "fir: cannot write standard output: " << (errno ? std::strerror(errno) : "it is closed") << "\n";
     return false;
+}
+
+// The test vectors into --vectors=DIR.
+bool write_vectors(const SubcommandRequest& r, const Computed& c, const RunReport& report, const char* who)
+{
+    (void)who;
+    std::string why;
+    if (!platform::prepare_directory(r.vectors, why)) {
+        std::cerr << "fir: cannot write test vectors in " << platform::quoted_name(r.vectors) << ": " << why << "\n";
+        return false;
+    }
+    std::vector<std::string> comments = report_lines(report);
+    comments.push_back(formats::made_by_line(report.command_line));
+    bool ok = true;
+    for (const formats::VectorFile& f : formats::vector_files(c.integers.q, r.vector_settings, comments)) {
+        const std::string path = r.vectors + (r.vectors.back() == '/' ? "" : "/") + f.name;
+        if (!platform::write_text_file(path, f.contents, why)) {
+            std::cerr << "fir: cannot write " << platform::quoted_name(path) << ": " << why << "\n";
+            ok = false;
+        }
+    }
+    return ok;
 }
 
 // The response file at --points frequencies from 0 to Nyquist (Hz with a sample rate).
@@ -293,11 +359,204 @@ bool is_subcommand(int argc, char* argv[])
 {
     if (argc < 2) return false;
     const std::string word = argv[1];
-    return word == "design" || word == "analyse" || word == "analyze";
+    return word == "design" || word == "analyse" || word == "analyze" || word == "verify";
 }
+
+namespace {
+
+const char* const verify_usage = "Usage: fir verify FILE|DIR...";
+const char* const verify_help =
+    "fir verify: each coefficient file made by fir design (a directory: every file in it) is made\n"
+    "again from the command line it records (its \"made by:\" line, or command_line in JSON) and\n"
+    "compared with what it holds: real taps bit for bit, integers exactly.  One line per file.\n"
+    "Exit status: 0 every file is what its command makes; 1 a file differs (the line names the\n"
+    "first differing tap and the largest difference) or cannot be read; 2 a file records no\n"
+    "design, or a bad command line.\n";
+
+// The file fir design would write for the recorded command line; false with why not.
+bool remade_file(const std::string& command, std::string& text, std::string& why)
+{
+    std::vector<std::string> words;
+    if (!shell_words(command, words) || words.size() < 2 || words[0] != "fir" || words[1] != "design") {
+        why = "records no design (its command is not fir design: " + formats::comment_text(command) + ")";
+        return false;
+    }
+    std::vector<const char*> argv;
+    for (const std::string& w : words) argv.push_back(w.c_str());
+    CommandLine line;
+    SubcommandRequest r;
+    std::string error;
+    RequestError refused;
+    if (!parse_command_line(static_cast<int>(argv.size()), argv.data(), line, error)) {
+        why = "records a command this fir refuses (" + error + "): " + formats::comment_text(command);
+        return false;
+    }
+    if (!subcommand_request(line, r, refused)) {
+        why = "records a command this fir refuses (" + message_of(refused) + "): " + formats::comment_text(command);
+        return false;
+    }
+    Computed c;
+    std::string problem;
+    if (!methods::design(r.filter, c.taps, problem)) {
+        why = "records a design this fir cannot make (" + problem + "): " + formats::comment_text(command);
+        return false;
+    }
+    c.bands = methods::design_passbands(r.filter);
+    RunReport report;
+    report.command_line = command;
+    result(r, c, report);
+    text = coefficient_text(r, c, report);
+    return true;
+}
+
+std::string number_text(double v) { return platform::shortest_text(v); }
+
+// One file: 0 the same, 1 different or unreadable, 2 no design; its line on standard output
+// (or standard error for what cannot be checked).
+int verify_file(const std::string& path)
+{
+    const std::string named = platform::quoted_name(path);  // as a terminal may show it
+    std::string text, why;
+    if (!read_all(path, text, why)) {
+        std::cerr << "fir verify: cannot read " << named << ": " << why << "\n";
+        return 1;
+    }
+    formats::ReadOptions options;
+    options.path = path;
+    formats::ReadTaps held;
+    formats::ReadProblem problem;
+    if (!formats::read_coefficient_file(text, options, held, problem)) {
+        std::cerr << "fir verify: " << named << (problem.line ? ":" + std::to_string(problem.line) : std::string()) << ": "
+                  << problem.message << "\n";
+        return 2;
+    }
+    if (held.command.empty()) {
+        std::cerr << "fir verify: " << named << ": records no design (no \"made by: fir design ...\" line)\n";
+        return 2;
+    }
+    std::string remade;
+    if (!remade_file(held.command, remade, why)) {
+        std::cerr << "fir verify: " << named << ": " << why << "\n";
+        return 2;
+    }
+    formats::ReadTaps want;
+    if (!formats::read_coefficient_file(remade, options, want, problem)) {
+        std::cerr << "fir verify: " << named << ": the re-derived file does not read back: " << problem.message << "\n";
+        return 1;
+    }
+    const bool integers = held.integers && want.integers;
+    const std::size_t n = integers ? held.q.taps.size() : held.taps.size();
+    const std::size_t m = integers ? want.q.taps.size() : want.taps.size();
+    if (held.integers != want.integers) {
+        std::cout << named << ": differs: it holds " << (held.integers ? "integers" : "real taps") << ", its command makes "
+                  << (want.integers ? "integers" : "real taps") << "\n";
+        return 1;
+    }
+    if (integers && (held.q.bits != want.q.bits || held.q.fraction_bits != want.q.fraction_bits)) {
+        std::cout << named << ": differs: " << formats::q_format(held.q.bits, held.q.fraction_bits) << " integers, its command makes "
+                  << formats::q_format(want.q.bits, want.q.fraction_bits) << "\n";
+        return 1;
+    }
+    if (n != m) {
+        std::cout << named << ": differs: " << n << (n == 1 ? " tap" : " taps") << ", its command makes " << m << "\n";
+        return 1;
+    }
+    std::size_t first = n, largest_at = 0;
+    double largest = 0;
+    for (std::size_t i = 0; i < n; i++) {
+        bool same;
+        double difference;
+        if (integers) {
+            same = held.q.taps[i] == want.q.taps[i];
+            difference = std::fabs(static_cast<double>(held.q.taps[i] - want.q.taps[i]));
+        } else {
+            const double a = held.taps[i], b = want.taps[i];
+            same = std::memcmp(&a, &b, sizeof a) == 0;  // bit for bit: -0 is not 0
+            difference = std::fabs(a - b);
+        }
+        if (same) continue;
+        if (first == n) first = i;
+        if (difference > largest || largest_at < first || first == i) {
+            largest = difference;
+            largest_at = i;
+        }
+    }
+    if (first == n) {
+        std::cout << named << ": verified: " << n << (n == 1 ? " tap" : " taps") << " as " << formats::comment_text(held.command) << " makes them\n";
+        return 0;
+    }
+    auto shown = [&](const formats::ReadTaps& t, std::size_t i) {
+        return integers ? std::to_string(t.q.taps[i]) : number_text(t.taps[i]);
+    };
+    std::cout << named << ": differs at tap " << first << ": " << shown(held, first) << " in the file, " << shown(want, first)
+              << " from its command; the largest difference " << (integers ? std::to_string(static_cast<long long>(largest)) + " LSB"
+                                                                      : number_text(largest))
+              << " at tap " << largest_at << "\n";
+    return 1;
+}
+
+int run_verify(int argc, char* argv[])
+{
+    std::vector<std::string> paths;
+    bool options_end = false;
+    for (int i = 2; i < argc; i++) {
+        const std::string a = argv[i];
+        if (!options_end && a == "--") {
+            options_end = true;
+        } else if (!options_end && (a == "--help" || a == "-h")) {
+            std::cout << verify_usage << "\n" << verify_help << std::flush;
+            return std::cout ? 0 : 1;
+        } else if (!options_end && a.size() > 1 && a[0] == '-') {
+            std::cerr << "fir verify: unknown option " << platform::quoted_name(a.substr(0, a.find('='))) << "\n" << verify_usage << "\n";
+            return 2;
+        } else {
+            paths.push_back(a);
+        }
+    }
+    if (paths.empty()) {
+        std::cerr << "fir verify: no file to verify\n" << verify_usage << "\n";
+        return 2;
+    }
+    int worst = 0;
+    auto fold = [&](int status) {
+        if (status == 1 || (status == 2 && worst == 0)) worst = status;
+    };
+    for (const std::string& p : paths) {
+        struct stat st{};
+        if (::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+            std::vector<std::string> files;
+            if (DIR* d = ::opendir(p.c_str())) {
+                while (const dirent* e = ::readdir(d)) {
+                    const std::string name = e->d_name;
+                    if (name.empty() || name[0] == '.') continue;
+                    const std::string full = p + (p.back() == '/' ? "" : "/") + name;
+                    struct stat fs{};
+                    if (::stat(full.c_str(), &fs) == 0 && S_ISREG(fs.st_mode)) files.push_back(full);
+                }
+                ::closedir(d);
+            } else {
+                std::cerr << "fir verify: cannot read the directory " << platform::quoted_name(p) << ": " << std::strerror(errno) << "\n";
+                fold(1);
+                continue;
+            }
+            std::sort(files.begin(), files.end());
+            if (files.empty()) {
+                std::cerr << "fir verify: " << platform::quoted_name(p) << ": no files\n";
+                fold(2);
+            }
+            for (const std::string& f : files) fold(verify_file(f));
+        } else {
+            fold(verify_file(p));
+        }
+    }
+    return worst;
+}
+
+}  // namespace
 
 int run_subcommand(int argc, char* argv[])
 {
+    if (argc >= 2 && std::string(argv[1]) == "verify") return run_verify(argc, argv);
     // parse, request
     CommandLine line;
     std::string error;
@@ -343,7 +602,21 @@ int run_subcommand(int argc, char* argv[])
     Computed c;
     if (int status = compute(r, who, c)) return status;
     RunReport report;
+    {
+        std::vector<std::string> words = {"fir"};
+        for (int i = 1; i < argc; i++) words.push_back(argv[i]);
+        report.command_line = shell_line(words);
+    }
     result(r, c, report);
+    if (!r.vectors.empty()) {
+        // widths that cannot be used refuse the run before any file is written
+        const std::string problem = c.quantised ? formats::vectors_problem(c.integers.q, r.vector_settings)
+                                                : "--vectors needs --quantize=B: the vectors are of the integers";
+        if (!problem.empty()) {
+            std::cerr << who << ": " << problem << "\n" << usage_of(line.face) << "\n";
+            return 2;
+        }
+    }
     int status = 0;
     if (c.quantised)
         for (const std::string& clipped : formats::clipped_messages(c.integers.q)) {
@@ -380,6 +653,7 @@ int run_subcommand(int argc, char* argv[])
         }
     }
     if (!write_coefficients(r, c, report, o)) status = 1;
+    if (!r.vectors.empty() && !write_vectors(r, c, report, who)) status = 1;
     if (o.response >= 0 && !write_response(r, c, o)) status = 1;
     platform::Canvas canvas;
     if (!r.plot.empty() || show_here) draw_plot(c, report, canvas);

@@ -16,7 +16,8 @@ namespace {
     "                    not fit is saturated and reported, and the run's status is 1\n" \
     "  --fraction-bits=F the integers are the coefficients times 2^F (QB-F.F); F < B\n" \
     "  --rounding=MODE   nearest (halves away from zero, the default), truncate (toward\n" \
-    "                    zero) or floor (toward minus infinity)\n" \
+    "                    zero), floor (toward minus infinity: Vitis HLS's AP_TRN) or\n" \
+    "                    convergent (halves to even: AP_RND_CONV)\n" \
     "  --scale=none|max  max: scale the coefficients so that the largest magnitude is\n" \
     "                    2^(B-1)-1; the files say the gain as a factor and in dB\n" \
     "  --coe-radix=R     10 (the default), 16 or 2 for the coe format's integers (two's\n" \
@@ -28,7 +29,7 @@ const char* const classic_usage =
     "Usage: fir [--display=auto|window|terminal|none] [--save-plots=DIR] [--save-coefficients=DIR]\n"
     "           [--coefficient-format=FORMAT] [--coefficient-name=IDENT]\n"
     "           [--save-response=DIR]\n"
-    "           [--quantize=B [--fraction-bits=F] [--rounding=nearest|truncate|floor] [--scale=none|max]\n"
+    "           [--quantize=B [--fraction-bits=F] [--rounding=nearest|truncate|floor|convergent] [--scale=none|max]\n"
     "            [--coe-radix=10|16|2] [--block-size=N]] [--help] [--version] [--]\n"
     "       fir design TYPE ... | fir analyse [FILE|-] ... (fir design --help)";
 
@@ -60,6 +61,8 @@ const char* const classic_help =
     "                      intel Intel FIR II: every coefficient on one line (txt)\n"
     "                      readmemh  Verilog's $readmemh: one hex word per line, needs\n"
     "                            --quantize (mem)\n"
+    "                      vhdl, systemverilog  a package of the integers and their widths,\n"
+    "                            needs --quantize (vhd, sv)\n"
     "  --coefficient-name=IDENT\n"
     "                    name the C headers' arrays IDENT_001, IDENT_002, ... (a C identifier);\n"
     "                    without it they are named after the design (fir_lowpass_21_...)\n"
@@ -78,6 +81,12 @@ const char* const classic_help =
     "                    its figures, true response and plot; here the cutoff sets the filter\n"
     "  fir analyse [FILE|-] ...\n"
     "                    the figures, response and plot of taps read from a file\n"
+    "  fir verify FILE|DIR...\n"
+    "                    re-derive each file from the command line it records and compare\n"
+    "\nExit status: 0 after the farewell or at the end of the input; 1 a plot, coefficient or\n"
+    "response file not written, a tap saturated by --quantize, or a standard output that can\n"
+    "no longer be written (each said on standard error); 2 a bad command line, a forced\n"
+    "display that cannot be opened, or a directory that cannot be created or written.\n"
     "\nDisplays in this build: " FIR_DISPLAYS "\n";
 
 const char* const design_usage =
@@ -85,7 +94,9 @@ const char* const design_usage =
     "                  [-o|--output=FILE] [--format=FORMAT] [--name=IDENT] [--c-type=float|double]\n"
     "                  [--quantize=B [--fraction-bits=F] [--rounding=R] [--scale=none|max] [--coe-radix=R]\n"
     "                   [--block-size=N]]\n"
-    "                  [--response=FILE] [--points=M] [--plot=FILE.png] [--show] [--display=KIND]";
+    "                  [--response=FILE] [--points=M] [--plot=FILE.png] [--show] [--display=KIND]\n"
+    "                  [--vectors=DIR [--stimulus=LIST] [--input-bits=I] [--accumulator-bits=A]\n"
+    "                   [--output-bits=O] [--output-rounding=R] [--saturate]]";
 const char* const analyse_usage =
     "Usage: fir analyse [FILE|-] [--sample-rate=FS] [-o|--output=FILE] [--format=FORMAT]\n"
     "                  [--name=IDENT] [--c-type=float|double] [--quantize=B ...] [--response=FILE]\n"
@@ -106,16 +117,19 @@ const char* const subcommand_help =
     "                    0 for lowpass and bandstop, Nyquist for highpass, the band's centre\n"
     "                    for bandpass)\n"
     "fir analyse [FILE|-] (or fir analyze): the figures, response and plot of taps read from\n"
-    "  FILE (standard input without it, or with -): the program's own text, CSV, JSON and Intel\n"
-    "  files, one number per line (# comments), index,coefficient CSV (a header row optional),\n"
-    "  COE with radix=10.\n"
+    "  FILE (standard input without it, or with -): every format fir design writes (text, CSV,\n"
+    "  JSON, COE in radix 10, 16 or 2, $readmemh, the C and CMSIS-DSP headers, Intel FIR II, the\n"
+    "  VHDL and SystemVerilog packages), one number per line (# comments), index,coefficient CSV\n"
+    "  (a header row optional).  Integers are taken in the Q format the file's comments say, else\n"
+    "  --fraction-bits=F's (--quantize=B: the width).\n"
     "Both:\n"
     "  -o, --output=FILE write the coefficients to FILE (default: standard output; the figures\n"
     "                    then go to standard output as # lines)\n"
     "  --format=FORMAT   text (# lines, then one tap per line; the default, or taken from the\n"
     "                    extension of --output: .txt .csv .h .coe .json .mem), csv, c, coe,\n"
     "                    json, cmsis (CMSIS-DSP's arm_fir_init_f32, _q15 or _q31), intel (Intel\n"
-    "                    FIR II, one line), readmemh ($readmemh, needs --quantize)\n"
+    "                    FIR II, one line), readmemh ($readmemh, needs --quantize), vhdl and\n"
+    "                    systemverilog (packages of the integers and widths, need --quantize)\n"
     "  --name=IDENT      the C header's array and guard (default: made from the base name of\n"
     "                    --output); no keyword, no name starting with _ or ending in _t\n"
     "  --c-type=TYPE     the C header's element type: float (the default) or double\n"
@@ -126,13 +140,35 @@ const char* const subcommand_help =
     "  --plot=FILE.png   save the plot of the response as PNG\n"
     "  --show            show the plot on the display and wait for a key\n"
     "  --display=KIND    where --show shows it: auto, window, terminal or none\n"
+    "  --vectors=DIR     bit-true test vectors of the integers (needs --quantize) in DIR: for\n"
+    "                    each stimulus NAME-input.mem, NAME-expected.mem ($readmemh words, the\n"
+    "                    testbench's parameters as // KEY=VALUE comments) and NAME.csv, and\n"
+    "                    coefficients.mem; the expected outputs in exact integer arithmetic of\n"
+    "                    acc = sum h[k] x[n-k] in A bits, y = acc / 2^(A-O) rounded, O bits.\n"
+    "                    With --format=cmsis: arm_fir_q15's or arm_fir_q31's arithmetic\n"
+    "  --stimulus=LIST   impulse, step, random:SEED, sine:F (a fraction of Nyquist), separated\n"
+    "                    by commas (default impulse,step,random:1)\n"
+    "  --input-bits=I    the inputs' width (default 16)\n"
+    "  --accumulator-bits=A\n"
+    "                    the accumulator's width (default the full precision: exact);\n"
+    "                    narrower, it wraps as two's complement\n"
+    "  --output-bits=O   the outputs' width, the accumulator's top O bits (default A)\n"
+    "  --output-rounding=R\n"
+    "                    nearest, truncate, floor (the default: the low bits dropped) or\n"
+    "                    convergent\n"
+    "  --saturate        saturate the outputs to O bits (default: wrap)\n"
     "Figures: linear phase (symmetric or antisymmetric taps) and group delay in samples; gain\n"
     "at DC and at Nyquist; per passband the frequencies where the gain has fallen 3 dB and 6 dB\n"
     "from the passband's reference; the peak stopband gain, the largest gain beyond the first\n"
     "null past each cutoff.  With --quantize the report adds the peak stopband gain after\n"
     "quantisation and the largest tap error, and the plot the quantised response in red.\n"
     "-h, --help and -V, --version as in fir; -- ends the options.\n"
-    "Exit status: 0 done, 1 a file not read or written, 2 a bad command line.\n";
+    "Exit status: 0 done; 1 a file not read or written, a line of the input that is not a\n"
+    "number, or a tap saturated by --quantize (each said on standard error); 2 a bad command\n"
+    "line, a design the method cannot make, a display that cannot be opened, or a cmsis\n"
+    "header of more taps than CMSIS-DSP's numTaps holds.\n"
+    "fir verify FILE|DIR...: each file made again from the command it records and compared\n"
+    "(fir verify --help).\n";
 
 }  // namespace
 

@@ -9,8 +9,14 @@ namespace app {
 QuantisedDesign quantise_design(const std::vector<double>& taps, const std::vector<analysis::Band>& bands,
                                 const formats::FixedPointFormat& format)
 {
+    return quantised_design_of(formats::quantise(taps, format), taps, bands);
+}
+
+QuantisedDesign quantised_design_of(const formats::Quantised& q, const std::vector<double>& taps,
+                                    const std::vector<analysis::Band>& bands)
+{
     QuantisedDesign d;
-    d.q = formats::quantise(taps, format);
+    d.q = q;
     for (std::size_t i = 0; i < taps.size(); i++) {
         const double v = d.q.value_of(d.q.taps[i]);
         d.values.push_back(v);

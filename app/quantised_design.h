@@ -23,5 +23,8 @@ struct QuantisedDesign {
 
 QuantisedDesign quantise_design(const std::vector<double>& taps, const std::vector<analysis::Band>& bands,
                                 const formats::FixedPointFormat& format);
+// The same for integers already made (read from a file): `taps` are what they stand for.
+QuantisedDesign quantised_design_of(const formats::Quantised& q, const std::vector<double>& taps,
+                                    const std::vector<analysis::Band>& bands);
 
 }  // namespace app

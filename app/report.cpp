@@ -74,20 +74,27 @@ nlohmann::ordered_json frequency_json(const RunReport& r, double fraction)
 
 }  // namespace
 
+namespace {
+
+// "1 tap", "21 taps"
+std::string taps_text(int n) { return std::to_string(n) + (n == 1 ? " tap" : " taps"); }
+
+}  // namespace
+
 std::vector<std::string> report_lines(const RunReport& r)
 {
     const Figures& f = r.figures;
     std::vector<std::string> lines;
     if (r.designed) {
         lines.push_back(std::string(filter_type_name(r.request.type)) + " filter designed by " + r.program +
-                        " (window method): " + std::to_string(r.request.taps) + " taps, " +
+                        " (window method): " + taps_text(r.request.taps) + ", " +
                         window_name(r.request.window) + " window, " +
                         (r.request.scale ? "scaled to unity gain at " + frequency_text(r, scale_frequency(r.request))
                                          : std::string("not scaled")));
         lines.push_back(cutoffs_text(r) + (r.sample_rate > 0 ? ", sample rate " + short_number(r.sample_rate) + " Hz"
                                                              : std::string(" (fractions of Nyquist)")));
     } else {
-        lines.push_back(std::to_string(f.taps) + " taps read from " + (r.input == "-" ? "standard input" : formats::name_in_comment(r.input)) +
+        lines.push_back(taps_text(f.taps) + " read from " + (r.input == "-" ? "standard input" : formats::name_in_comment(r.input)) +
                         ", analysed by " + r.program +
                         (r.sample_rate > 0 ? ", sample rate " + short_number(r.sample_rate) + " Hz"
                                            : std::string(" (frequencies as fractions of Nyquist)")));
@@ -112,7 +119,7 @@ std::vector<std::string> report_lines(const RunReport& r)
                         frequency_text(r, f.stopband_peak_frequency));
     else
         lines.push_back("no stopband");
-    lines.push_back(std::to_string(f.taps) + " taps, h[0] to h[" + std::to_string(f.taps - 1) + "]");
+    lines.push_back(taps_text(f.taps) + ", h[0] to h[" + std::to_string(f.taps - 1) + "]");
     return lines;
 }
 
@@ -170,6 +177,7 @@ std::string report_json_members(const RunReport& r)
     ordered_json j;
     j["program"] = r.program;
     j["command"] = r.designed ? "design" : "analyse";
+    if (!r.command_line.empty()) j["command_line"] = r.command_line;
     ordered_json params;
     const ordered_json rate = r.sample_rate > 0 ? ordered_json(r.sample_rate) : ordered_json(nullptr);
     if (r.designed) {
@@ -225,8 +233,8 @@ std::string report_json_members(const RunReport& r)
 std::string report_title(const RunReport& r)
 {
     if (!r.designed)
-        return (r.input == "-" ? std::string("standard input") : r.input) + ", " + std::to_string(r.figures.taps) + " taps";
-    return std::string(filter_type_name(r.request.type)) + ", " + std::to_string(r.request.taps) + " taps, " +
+        return (r.input == "-" ? std::string("standard input") : r.input) + ", " + taps_text(r.figures.taps);
+    return std::string(filter_type_name(r.request.type)) + ", " + taps_text(r.request.taps) + ", " +
            window_name(r.request.window) + ", " + cutoffs_text(r);
 }
 

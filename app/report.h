@@ -36,6 +36,7 @@ struct RunReport {
     std::vector<double> cutoffs_given;   // design: as typed (Hz with a sample rate)
     std::string input;                   // analyse: the file read, "-" for standard input
     double sample_rate = 0;              // Hz; 0 when none was given
+    std::string command_line;            // the run's own, as shell words ("" to leave it out)
     analysis::Figures figures;
     const QuantisedDesign* quantised = nullptr;  // with --quantize: the integers and their figures
 };

@@ -64,6 +64,7 @@ std::string message_of(const RequestError& e)
     case Kind::design: return e.option + ": " + e.detail;
     case Kind::needs_quantize: return e.option + " needs --quantize=B" + e.detail;
     case Kind::integers_only: return e.option + " holds integers: it needs --quantize=B";
+    case Kind::needs_vectors: return e.option + " needs --vectors=DIR";
     case Kind::fraction_bits:
         return e.option + " must be less than the --quantize word length (" + e.detail +
                "), unless --scale=max sets the scale";
@@ -128,8 +129,23 @@ bool subcommand_request(const CommandLine& c, SubcommandRequest& r, RequestError
     // The format: --format, else the output's extension, else text.
     r.format = c.format;
     if (!c.have_format && !formats::format_of_path(c.output, r.format)) r.format = formats::Format::text;
-    error = quantisation_problem(c, r.format, "--format");
+    // fir analyse: --fraction-bits alone is the Q format of the integers read
+    r.fraction_bits_given = c.fraction_bits_given;
+    CommandLine checked = c;
+    if (!r.design && !c.quantisation.on) checked.fraction_bits_given = false;
+    error = quantisation_problem(checked, r.format, "--format");
     if (error.kind != Kind::none) return false;
+    r.vectors = c.vectors;
+    r.vector_settings = c.vector_settings;
+    r.vector_settings.cmsis = r.format == formats::Format::cmsis;
+    if (c.vectors.empty() && !c.vector_option_given.empty()) {
+        error = {Kind::needs_vectors, c.vector_option_given, ""};
+        return false;
+    }
+    if (!c.vectors.empty() && !c.quantisation.on) {
+        error = {Kind::needs_quantize, "--vectors", ": the vectors are of the integers"};
+        return false;
+    }
     const bool to_stdout = c.output.empty() || c.output == "-";
     r.name = !c.name.empty() ? c.name : to_stdout ? "fir_coefficients" : formats::c_name_of_path(c.output);
     return true;

@@ -26,6 +26,7 @@ struct RequestError {
         needs_quantize,     // "--rounding needs --quantize=B"
         integers_only,      // "--format=readmemh holds integers: it needs --quantize=B"
         fraction_bits,      // "--fraction-bits must be less than the --quantize word length (16) ..."
+        needs_vectors,      // "--stimulus needs --vectors=DIR"
     };
     Kind kind = Kind::none;
     std::string option;
@@ -57,6 +58,9 @@ struct SubcommandRequest {
     std::string name;                  // the C name: --name, else made from the output's name
     formats::CType c_type = formats::CType::float_type;
     formats::Quantisation quantisation;
+    bool fraction_bits_given = false;  // analyse: --fraction-bits names the Q of integers read
+    std::string vectors;               // "": no test vectors
+    formats::VectorSettings vector_settings;
     std::string response, plot;        // "": not written
     int points = 4097;
     bool show = false;

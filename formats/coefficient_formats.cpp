@@ -8,13 +8,15 @@ namespace {
 const std::vector<FormatRow> rows = {
     {Format::text, "text", "txt", text_real, text_integer, read_lines, true, false, {0, 0}, ""},
     {Format::csv, "csv", "csv", csv_real, csv_integer, read_lines, true, false, {0, 0}, ""},
-    {Format::c, "c", "h", c_real, c_integer_file, nullptr, true, true, {0, 0}, ""},
+    {Format::c, "c", "h", c_real, c_integer_file, read_c, true, true, {0, 0}, ""},
     {Format::coe, "coe", "coe", coe_real, coe_integer, read_coe, true, false, {0, 0}, ""},
     {Format::json, "json", "json", json_file, json_file, read_json, false, false, {0, 0}, ""},
-    {Format::cmsis, "cmsis", "h", cmsis_real, cmsis_integer, nullptr, true, true, {16, 32},
+    {Format::cmsis, "cmsis", "h", cmsis_real, cmsis_integer, read_cmsis, true, true, {16, 32},
      "--quantize=16 (q15) or --quantize=32 (q31), or no --quantize (f32)"},
     {Format::intel, "intel", "txt", intel_real, intel_integer, read_intel, true, false, {0, 0}, ""},
-    {Format::readmemh, "readmemh", "mem", nullptr, readmemh_integer, nullptr, true, false, {0, 0}, ""},
+    {Format::readmemh, "readmemh", "mem", nullptr, readmemh_integer, read_readmemh, true, false, {0, 0}, ""},
+    {Format::vhdl, "vhdl", "vhd", nullptr, vhdl_integer, read_vhdl, true, true, {0, 0}, ""},
+    {Format::systemverilog, "systemverilog", "sv", nullptr, systemverilog_integer, read_systemverilog, true, true, {0, 0}, ""},
 };
 
 }  // namespace
@@ -76,13 +78,19 @@ std::string file_text(Format format, const CoefficientFile& f)
     return row.integer(quantised);
 }
 
+bool read_coefficient_file(const std::string& text, const ReadOptions& options, ReadTaps& out, ReadProblem& problem)
+{
+    Format form = Format::text;
+    format_named(coefficient_form(text, options.path), form);
+    return row_of(form).read(text, options, out, problem);
+}
+
 bool read_coefficients(const std::string& text, std::vector<double>& taps, ReadProblem& problem)
 {
-    taps.clear();
-    Format form = Format::text;
-    const std::string word = coefficient_form(text);
-    if (word != "lines") format_named(word, form);
-    return row_of(form).read(text, taps, problem);
+    ReadTaps out;
+    const bool ok = read_coefficient_file(text, ReadOptions{}, out, problem);
+    taps = ok ? out.taps : std::vector<double>();
+    return ok;
 }
 
 }  // namespace formats

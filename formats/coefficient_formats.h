@@ -13,7 +13,7 @@
 
 namespace formats {
 
-enum class Format { text, csv, c, coe, json, cmsis, intel, readmemh };
+enum class Format { text, csv, c, coe, json, cmsis, intel, readmemh, vhdl, systemverilog };
 
 struct FormatRow {
     Format format;
@@ -21,7 +21,7 @@ struct FormatRow {
     const char* extension;  // without the dot
     std::string (*real)(const CoefficientFile&);     // nullptr: integers only (quantised first)
     std::string (*integer)(const CoefficientFile&);
-    bool (*read)(const std::string&, std::vector<double>&, ReadProblem&);  // nullptr: not read back
+    Reader read;            // what a file of the format holds (coefficient_reader.h)
     bool classic;           // offered by the classic's --coefficient-format (json needs a report)
     bool c_names;           // its arrays and macros are named: the C-name rule applies
     int word_lengths[2];    // quantised, the only word lengths it takes ({0, 0}: any from 2 to 32)
@@ -45,8 +45,10 @@ std::string format_words(const std::string& separator, bool classic);
 // none (the command lines refuse that before).
 std::string file_text(Format format, const CoefficientFile& f);
 
-// The taps of a coefficient file in any form the table reads (the form is seen in the text:
-// JSON, COE, else lines of numbers); false with the problem.
+// What a coefficient file holds, in any form the table reads (the form is seen in the text and
+// the name's extension: coefficient_form); false with the problem.
+bool read_coefficient_file(const std::string& text, const ReadOptions& options, ReadTaps& out, ReadProblem& problem);
+// The taps alone (integers as the values they stand for), with no options.
 bool read_coefficients(const std::string& text, std::vector<double>& taps, ReadProblem& problem);
 
 }  // namespace formats

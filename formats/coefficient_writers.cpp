@@ -10,6 +10,7 @@
 #include "formats/c_names.h"
 #include "formats/comments.h"
 #include "formats/hardware_formats.h"
+#include "formats/hdl_packages.h"
 #include "formats/text_pieces.h"
 #include "platform/encode/number_text.h"
 
@@ -175,5 +176,12 @@ std::string intel_real(const CoefficientFile& f) { return intel_real_file(f.taps
 std::string intel_integer(const CoefficientFile& f) { return intel_integer_file(*f.integers, f.description); }
 
 std::string readmemh_integer(const CoefficientFile& f) { return readmemh_file(*f.integers, f.description); }
+
+std::string vhdl_integer(const CoefficientFile& f) { return vhdl_package(*f.integers, f.name, f.description); }
+
+std::string systemverilog_integer(const CoefficientFile& f)
+{
+    return systemverilog_package(*f.integers, f.name, f.description);
+}
 
 }  // namespace formats

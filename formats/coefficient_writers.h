@@ -50,5 +50,7 @@ std::string cmsis_integer(const CoefficientFile& f);
 std::string intel_real(const CoefficientFile& f);
 std::string intel_integer(const CoefficientFile& f);
 std::string readmemh_integer(const CoefficientFile& f);
+std::string vhdl_integer(const CoefficientFile& f);           // hdl_packages.h
+std::string systemverilog_integer(const CoefficientFile& f);
 
 }  // namespace formats

@@ -17,9 +17,64 @@ double round_by(double v, Rounding r)
     switch (r) {
     case Rounding::truncate: return std::trunc(v);
     case Rounding::floor: return std::floor(v);
+    case Rounding::convergent: {
+        const double down = std::floor(v);
+        const double rest = v - down;  // exact: v and its floor share the exponent's range
+        if (rest != 0.5) return std::round(v);
+        return std::fmod(down, 2) == 0 ? down : down + 1;
+    }
     case Rounding::nearest: break;
     }
     return std::round(v);  // halves away from zero, exactly: v is the true product
+}
+
+using Wide = unsigned __int128;
+
+// The integer significand and exponent of a finite double: v = s * 2^e, |s| < 2^53.
+void split(double v, std::int64_t& s, int& e)
+{
+    int exponent = 0;
+    const double fraction = std::frexp(v, &exponent);  // in [0.5, 1)
+    s = static_cast<std::int64_t>(std::ldexp(fraction, 53));
+    e = exponent - 53;
+}
+
+// round(v * h / m) with one rounding of the exact quotient: v finite, m > 0 finite, |v| <= m,
+// 0 < h < 2^32.  v = a 2^ev and m = c 2^em with integer significands, so the quotient is
+// a h / (c 2^(em - ev)), and em - ev >= 0 when |v| <= m (each significand is normalised).
+double scaled_round(double v, double m, std::int64_t h, Rounding r)
+{
+    if (v == 0) return 0;
+    std::int64_t a = 0, c = 0;
+    int ev = 0, em = 0;
+    split(v, a, ev);
+    split(m, c, em);
+    const bool negative = a < 0;
+    const Wide numerator = static_cast<Wide>(negative ? -a : a) * static_cast<Wide>(h);  // < 2^85
+    const int shift = em - ev;
+    Wide quotient = 0, remainder = numerator, denominator = 0;
+    bool huge = shift >= 72;  // c 2^shift would pass 2^125: the quotient is 0, far below a half
+    if (!huge) {
+        denominator = static_cast<Wide>(c) << shift;
+        quotient = numerator / denominator;
+        remainder = numerator % denominator;
+    }
+    // how the dropped part compares with a half: -1 below, 0 exactly, 1 above
+    int half = -1;
+    if (!huge) {
+        const Wide twice = remainder * 2;
+        half = twice < denominator ? -1 : twice == denominator ? 0 : 1;
+    }
+    const bool inexact = remainder != 0;
+    bool up = false;  // away from zero, in magnitude
+    switch (r) {
+    case Rounding::truncate: up = false; break;
+    case Rounding::floor: up = negative && inexact; break;
+    case Rounding::nearest: up = half >= 0 && inexact; break;
+    case Rounding::convergent: up = half > 0 || (half == 0 && inexact && (quotient & 1) != 0); break;
+    }
+    const double magnitude = static_cast<double>(quotient + (up ? 1 : 0));  // <= 2^31, exact
+    return negative ? -magnitude : magnitude;
 }
 
 // A coefficient in the shortest form that reads back to it; a double that is exactly a float
@@ -76,7 +131,7 @@ Quantised quantise(const std::vector<double>& x, const FixedPointFormat& format)
         if (std::isnan(v))
             r = NAN;
         else if (scaled && std::isfinite(v))
-            r = round_by(v / largest * highest, format.rounding);
+            r = scaled_round(v, largest, q.max_integer(), format.rounding);
         else
             r = round_by(std::ldexp(v, q.fraction_bits), format.rounding);
         std::int64_t t;
@@ -103,6 +158,7 @@ const char* rounding_word(Rounding r)
     switch (r) {
     case Rounding::truncate: return "truncate";
     case Rounding::floor: return "floor";
+    case Rounding::convergent: return "convergent";
     case Rounding::nearest: break;
     }
     return "nearest";
@@ -113,6 +169,7 @@ const char* rounding_words(Rounding r)
     switch (r) {
     case Rounding::truncate: return "truncated toward zero";
     case Rounding::floor: return "rounded down (floor, toward minus infinity)";
+    case Rounding::convergent: return "rounded to nearest, halves to even (convergent)";
     case Rounding::nearest: break;
     }
     return "rounded to nearest, halves away from zero";
@@ -120,7 +177,7 @@ const char* rounding_words(Rounding r)
 
 bool rounding_named(const std::string& word, Rounding& r)
 {
-    for (Rounding each : {Rounding::nearest, Rounding::truncate, Rounding::floor})
+    for (Rounding each : {Rounding::nearest, Rounding::truncate, Rounding::floor, Rounding::convergent})
         if (word == rounding_word(each)) {
             r = each;
             return true;
@@ -189,6 +246,44 @@ std::vector<std::string> clipped_messages(const Quantised& q)
         lines.push_back("tap " + std::to_string(c.index) + " (" + value_text(c.value) + ") does not fit " +
                         q_format(q.bits, q.fraction_bits) + ": saturated to " + std::to_string(c.to));
     return lines;
+}
+
+TapFigures tap_figures(const std::vector<std::int64_t>& taps)
+{
+    TapFigures f;
+    for (std::int64_t t : taps) {
+        f.sum += t;
+        f.magnitude_sum += static_cast<std::uint64_t>(t < 0 ? -t : t);
+    }
+    while (f.growth_bits < 64 && (std::uint64_t{1} << f.growth_bits) < f.magnitude_sum) f.growth_bits++;
+    return f;
+}
+
+int full_precision_bits(const std::vector<std::int64_t>& taps, int input_bits)
+{
+    // The largest sum takes the input's top for every positive tap and its bottom for every
+    // negative one, the smallest the other way round; in 128 bits, as 2^31 * 65535 * 2^32 fits.
+    using Signed = __int128;
+    const Signed top = (Signed{1} << (input_bits - 1)) - 1, bottom = -(Signed{1} << (input_bits - 1));
+    Signed highest = 0, lowest = 0;
+    for (std::int64_t t : taps) {
+        highest += t > 0 ? t * top : t * bottom;
+        lowest += t > 0 ? t * bottom : t * top;
+    }
+    int bits = 1;
+    while (bits < 127 && (highest > (Signed{1} << (bits - 1)) - 1 || lowest < -(Signed{1} << (bits - 1)))) bits++;
+    return bits;
+}
+
+std::vector<std::string> tap_figure_lines(const std::vector<std::int64_t>& taps, int input_bits)
+{
+    const TapFigures f = tap_figures(taps);
+    return {"sum of the integers: " + std::to_string(f.sum) + " (the gain at DC, in LSBs)",
+            "sum of their magnitudes: " + std::to_string(f.magnitude_sum) + " (at most 2^" + std::to_string(f.growth_bits) +
+                "): a sum of products grows by up to " + std::to_string(f.growth_bits) +
+                (f.growth_bits == 1 ? " bit" : " bits") + " over its input's width",
+            "full-precision output: " + std::to_string(full_precision_bits(taps, input_bits)) + " bits for " +
+                std::to_string(input_bits) + "-bit inputs (every sum of products held exactly)"};
 }
 
 const char* c_integer_type(int bits)

@@ -7,9 +7,11 @@
 // then clips.
 //
 // Exactness: x * 2^F is exact in double (a power of two only moves the exponent), so the
-// rounding sees the true value and a half is a half.  The scaled value is (x / m) * (2^(B-1) - 1)
-// with m the largest magnitude, two correctly rounded steps that give the largest tap exactly
-// and that numpy reproduces bit for bit in the same order.  The integers are never -0.
+// rounding sees the true value and a half is a half.  The scaled value x * (2^(B-1) - 1) / m,
+// m the largest magnitude, is rounded once from the exact rational (the doubles' integer
+// significands in 128-bit arithmetic), never from a product already rounded to a double: the
+// largest tap lands exactly on 2^(B-1) - 1 and a near-tie goes the way the true value says.
+// The integers are never -0.
 #pragma once
 
 #include <cstddef>
@@ -23,7 +25,17 @@ enum class Rounding {
     nearest,   // to the nearest integer, a half away from zero (C's round; not numpy's np.round)
     truncate,  // toward zero (C's cast, arm_float_to_q15 without rounding)
     floor,     // toward minus infinity (dropping the low bits of a two's-complement word)
+    convergent,  // to the nearest integer, a half to the even one (IEEE 754's default rounding)
 };
+// The names tool chains give these modes (the README and the manual list them too):
+//   nearest     Vitis HLS AP_RND_INF, MATLAB fixed point 'Round', AMD FIR Compiler's output
+//               "Symmetric Rounding to Infinity"
+//   truncate    Vitis HLS AP_TRN_ZERO, MATLAB 'Fix'
+//   floor       Vitis HLS AP_TRN (its default, though called truncation), MATLAB 'Floor',
+//               AMD FIR Compiler's "Truncate LSBs": dropping a word's low bits
+//   convergent  Vitis HLS AP_RND_CONV, MATLAB 'Convergent', AMD FIR Compiler's "Convergent
+//               Rounding to Even"
+// (Vitis HLS AP_RND rounds halves toward plus infinity, which none of these does.)
 
 enum class Scaling {
     none,  // the coefficients as they are
@@ -89,7 +101,7 @@ Quantised quantise(const std::vector<double>& x, const FixedPointFormat& format)
 // 20 log10(gain).
 double gain_in_db(double gain);
 
-const char* rounding_word(Rounding r);      // "nearest", "truncate", "floor"
+const char* rounding_word(Rounding r);      // "nearest", "truncate", "floor", "convergent"
 const char* rounding_words(Rounding r);     // in words, for the files' comments
 bool rounding_named(const std::string& word, Rounding& r);
 bool scaling_named(const std::string& word, Scaling& s);
@@ -102,6 +114,22 @@ std::vector<std::string> quantisation_description(const Quantised& q);
 // every tap is 0 (of coefficients that are not) or every tap is clipped, then one line per
 // clipped tap: "tap 10 (3.8197186) does not fit Q1.15: saturated to 32767".
 std::vector<std::string> clipped_messages(const Quantised& q);
+
+// Figures of the integers for the files' comments: their sum (the gain at DC in LSBs), the
+// sum of their magnitudes (the largest gain at any frequency bounds by it), and the width a
+// full-precision accumulator needs for inputs of `input_bits` bits: the exact extremes of
+// sum(h[i] x[i]) over every input in [-2^(I-1), 2^(I-1) - 1], in the fewest two's-complement
+// bits that hold both.
+struct TapFigures {
+    std::int64_t sum = 0;             // sum of h[i]
+    std::uint64_t magnitude_sum = 0;  // sum of |h[i]|
+    int growth_bits = 0;              // ceil(log2(magnitude_sum)): the bits an output grows by, at most
+};
+TapFigures tap_figures(const std::vector<std::int64_t>& taps);
+// The fewest signed bits that hold every sum(h[i] x[i]) with I-bit inputs (1 with no taps).
+int full_precision_bits(const std::vector<std::int64_t>& taps, int input_bits);
+// The comment lines of those figures for inputs of `input_bits` bits, without marks.
+std::vector<std::string> tap_figure_lines(const std::vector<std::int64_t>& taps, int input_bits);
 
 // The smallest C type of <stdint.h> that holds B bits: "int8_t", "int16_t" or "int32_t".
 const char* c_integer_type(int bits);

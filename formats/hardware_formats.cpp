@@ -58,11 +58,63 @@ std::string coe_integer_file(const Quantised& q, int radix, const std::vector<st
 
 std::size_t q15_taps(std::size_t n) { return std::max<std::size_t>(4, n + n % 2); }
 
+namespace {
+
+std::size_t round_up(std::size_t n, std::size_t multiple) { return (n + multiple - 1) / multiple * multiple; }
+
+const char* type_word(CmsisType t) { return t == CmsisType::f32 ? "f32" : t == CmsisType::q15 ? "q15" : "q31"; }
+
+}  // namespace
+
+CmsisLayout cmsis_layout(std::size_t n, CmsisType type, std::size_t block_size)
+{
+    CmsisLayout l;
+    const std::size_t b = block_size, groups = (block_size + 3) / 4;
+    l.num_taps = type == CmsisType::q15 ? q15_taps(n) : std::max<std::size_t>(1, n);
+    l.leading_zeros = l.num_taps - n;
+    l.array_length = round_up(l.num_taps, type == CmsisType::q15 ? 8 : 4);
+    const std::size_t t = l.num_taps;
+    std::size_t state = t + b - 1;  // the plain C build of every type
+    switch (type) {
+    case CmsisType::q15:
+        state = std::max({state, t + b, t - 1 + 8 * groups, 4 * (b / 4) + round_up(t, 8) + 4});
+        break;
+    case CmsisType::q31: state = std::max({state, t + 8 * groups + b - 1, t - 1 + 12 * groups}); break;
+    case CmsisType::f32: state = std::max(state, t + 2 * b - 1); break;
+    }
+    l.state_size = state;
+    return l;
+}
+
+std::string cmsis_problem(std::size_t n, CmsisType type)
+{
+    const std::size_t taps = cmsis_layout(n, type, 1).num_taps;
+    if (taps <= 65535) return "";
+    return "the cmsis format holds at most 65535 taps (arm_fir_init_" + std::string(type_word(type)) +
+           "'s numTaps is a uint16_t" + (type == CmsisType::q15 ? ", and q15's is even: 65534 taps" : "") + "); this design has " +
+           std::to_string(n);
+}
+
+std::vector<std::string> cmsis_warnings(std::size_t n, CmsisType type, std::size_t block_size)
+{
+    std::vector<std::string> lines;
+    const std::size_t taps = cmsis_layout(n, type, block_size).num_taps;
+    if (type == CmsisType::q15 && taps > 32 && (block_size == 6 || block_size == 7))
+        lines.push_back("warning: arm_fir_q15 on Helium (Cortex-M55, M85) is known to give wrong outputs above 32 taps "
+                        "at block size " + std::to_string(block_size) + ", with this header as with any; choose another "
+                        "--block-size for those cores");
+    if (type == CmsisType::q31 && taps == 31 && (block_size == 33 || block_size == 34))
+        lines.push_back("warning: arm_fir_q31 is known to give wrong outputs with 31 taps at block size " +
+                        std::to_string(block_size) + ", with this header as with any; choose another --block-size");
+    return lines;
+}
+
 std::vector<std::int64_t> cmsis_order(const std::vector<std::int64_t>& taps, int bits)
 {
-    std::vector<std::int64_t> out(taps.rbegin(), taps.rend());
-    const std::size_t length = bits == 16 ? q15_taps(taps.size()) : std::max<std::size_t>(1, taps.size());
-    out.resize(length, 0);
+    const CmsisLayout l = cmsis_layout(taps.size(), bits == 16 ? CmsisType::q15 : CmsisType::q31, 1);
+    std::vector<std::int64_t> out(l.leading_zeros, 0);
+    out.insert(out.end(), taps.rbegin(), taps.rend());
+    out.resize(l.array_length, 0);
     return out;
 }
 
@@ -70,17 +122,28 @@ std::string cmsis_header(const std::vector<double>& x, const Quantised* q, const
                          const std::vector<std::string>& comments)
 {
     const std::string id = names.identifier, macro = macro_case(id);
-    const std::string kind = !q ? "f32" : q->bits == 16 ? "q15" : "q31";
+    const CmsisType ctype = !q ? CmsisType::f32 : q->bits == 16 ? CmsisType::q15 : CmsisType::q31;
+    const std::string kind = type_word(ctype);
     const std::string type = !q ? "float32_t" : q->bits == 16 ? "q15_t" : "q31_t";
     const std::size_t n = x.size();
-    const std::size_t taps = !q ? std::max<std::size_t>(1, n) : cmsis_order(q->taps, q->bits).size();
-    const std::size_t padding = taps - n;
+    const std::size_t block = static_cast<std::size_t>(names.block_size);
+    const CmsisLayout l = cmsis_layout(n, ctype, block);
+    const std::size_t lead = l.leading_zeros, tail = l.array_length - l.num_taps;
+    auto zeros = [](std::size_t k) { return std::to_string(k) + (k == 1 ? " zero" : " zeros"); };
 
     std::vector<std::string> lines = all_comments(comments, q);
     if (!q) {
         lines.push_back("float32_t: the coefficients rounded to single precision (no fixed point)");
     } else {
         const int f = q->fraction_bits, b = q->bits;
+        for (const std::string& line : tap_figure_lines(q->taps, b)) lines.push_back(line);
+        if (ctype == CmsisType::q31) {
+            int log2_taps = 0;
+            while ((std::size_t{1} << log2_taps) < std::max<std::size_t>(1, n)) log2_taps++;
+            lines.push_back("input headroom: arm_fir_q31's 2.62 accumulator has a single guard bit and wraps; CMSIS-DSP "
+                            "asks for inputs scaled down by log2(numTaps) bits, here " + std::to_string(log2_taps) +
+                            (log2_taps == 1 ? " bit" : " bits") + " (inputs within +-2^" + std::to_string(31 - log2_taps) + ")");
+        }
         if (f != b - 1)
             lines.push_back("arm_fir_" + kind + " reads every word as " + q_format(b, b - 1) + ", so its output is the " +
                             q_format(b, f) + " filter's times 2^" + std::to_string(f - (b - 1)) +
@@ -91,17 +154,38 @@ std::string cmsis_header(const std::vector<double>& x, const Quantised* q, const
     }
     lines.push_back("The taps are in time-reversed order, b[" + std::to_string(n == 0 ? 0 : n - 1) +
                     "] first down to b[0], as arm_fir_init_" + kind + " takes them.");
-    if (padding > 0) {
-        if (n == 0)
-            lines.push_back("The design has no taps; " + std::to_string(padding) + " zero" + (padding == 1 ? "" : "s") +
-                            " stand in, as C has no empty arrays" + (kind == "q15" ? " and q15 needs 4" : "") + ".");
-        else
-            lines.push_back(macro + "_NUM_TAPS is " + std::to_string(taps) + ": the " + std::to_string(n) + " taps and " +
-                            std::to_string(padding) + " trailing zero" + (padding == 1 ? "" : "s") +
-                            ", as arm_fir_init_q15 takes an even number of at least 4; the padding delays the output by " +
-                            std::to_string(padding) + " sample" + (padding == 1 ? "" : "s") +
-                            " and leaves the magnitude response as it is.");
+    if (n == 0)
+        lines.push_back("The design has no taps; " + zeros(lead) + " stand in for numTaps" +
+                        (kind == "q15" ? " (q15 needs 4)" : "") + ".");
+    else if (lead > 0)
+        lines.push_back(macro + "_NUM_TAPS is " + std::to_string(l.num_taps) + ": arm_fir_init_q15 takes an even numTaps of "
+                        "at least 4, so " + zeros(lead) + (lead == 1 ? " stands" : " stand") + " before b[" + std::to_string(n - 1) +
+                        "] as the filter's last taps: no delay, the same response.");
+    if (tail > 0)
+        lines.push_back("The array holds " + std::to_string(l.array_length) + " values: " + zeros(tail) + " after b[0], as "
+                        "CMSIS-DSP's Helium code (Cortex-M55, M85) reads the coefficients in blocks of " +
+                        (kind == "q15" ? "8" : "4") + " (arm_fir_init_" + kind + ".c: \"the additional coefficients "
+                        "must be set to 0\"); numTaps stays " + std::to_string(l.num_taps) + ".");
+    lines.push_back(macro + "_STATE_SIZE is the largest state buffer any build of CMSIS-DSP clears, reads or writes at "
+                    "this block size:");
+    const std::size_t t = l.num_taps, b = block, groups = (block + 3) / 4;
+    if (ctype == CmsisType::q15) {
+        lines.push_back("  numTaps + blockSize - 1 = " + std::to_string(t + b - 1) + " plain C, numTaps + blockSize = " +
+                        std::to_string(t + b) + " with ARM_MATH_DSP or ARM_MATH_LOOPUNROLL (arm_fir_init_q15.c),");
+        lines.push_back("  numTaps - 1 + 8 ceil(blockSize/4) = " + std::to_string(t - 1 + 8 * groups) +
+                        " written and 4 floor(blockSize/4) + 8 ceil(numTaps/8) + 4 = " +
+                        std::to_string(4 * (b / 4) + round_up(t, 8) + 4) + " read on Helium (arm_fir_q15.c).");
+    } else if (ctype == CmsisType::q31) {
+        lines.push_back("  numTaps + blockSize - 1 = " + std::to_string(t + b - 1) + " plain C, numTaps + 8 ceil(blockSize/4) "
+                        "+ blockSize - 1 = " + std::to_string(t + 8 * groups + b - 1) + " on Helium (arm_fir_init_q31.c),");
+        lines.push_back("  numTaps - 1 + 12 ceil(blockSize/4) = " + std::to_string(t - 1 + 12 * groups) +
+                        " measured written by Helium's arm_fir_q31 (beyond the documented size at small block sizes).");
+    } else {
+        lines.push_back("  numTaps + blockSize - 1 = " + std::to_string(t + b - 1) + " plain C, numTaps + 2 blockSize - 1 = " +
+                        std::to_string(t + 2 * b - 1) + " on Helium (arm_fir_init_f32.c).");
     }
+    const std::vector<std::string> warnings = cmsis_warnings(n, ctype, block);
+    for (const std::string& w : warnings) lines.push_back(w);
     lines.push_back("Use:");
     lines.push_back("  static " + type + " state[" + macro + "_STATE_SIZE];");
     lines.push_back("  arm_fir_instance_" + kind + " fir;");
@@ -131,22 +215,25 @@ std::string cmsis_header(const std::vector<double>& x, const Quantised* q, const
     bool non_finite = false;
     for (double v : x) non_finite = non_finite || !std::isfinite(static_cast<float>(v));
     if (!q && non_finite) out += "#include <math.h>\n\n";
-    std::string taps_comment = padding == 0 ? "the design's taps"
-                               : n == 0     ? "zeros only: the design has none"
-                                            : "the design's " + std::to_string(n) + " taps and " +
-                                              std::to_string(padding) + " trailing zero" + (padding == 1 ? "" : "s");
-    out += "#define " + macro + "_NUM_TAPS " + std::to_string(taps) + " /* " + taps_comment + " */\n";
+    const std::string taps_comment = n == 0      ? "zeros only: the design has none"
+                                     : lead == 0 ? "the design's taps"
+                                                 : "the design's " + std::to_string(n) + " taps and " + zeros(lead) +
+                                                       " as its last taps";
+    out += "#define " + macro + "_NUM_TAPS " + std::to_string(l.num_taps) + " /* " + taps_comment + " */\n";
+    out += "#define " + macro + "_COEFFS_SIZE " + std::to_string(l.array_length) + " /* the array: numTaps and " +
+           zeros(tail) + " for Helium's blocks of " + (kind == "q15" ? "8" : "4") + " */\n";
     out += "#define " + macro + "_BLOCK_SIZE " + std::to_string(names.block_size) + " /* samples per call of arm_fir_" +
            kind + " */\n";
-    out += "#define " + macro + "_STATE_SIZE (" + macro + "_NUM_TAPS + " + macro + "_BLOCK_SIZE - 1) /* the state buffer's length, in " +
-           type + " */\n\n";
-    out += "static const " + type + " " + id + "[" + macro + "_NUM_TAPS] = {\n";
+    out += "#define " + macro + "_STATE_SIZE " + std::to_string(l.state_size) + " /* the state buffer's length, in " +
+           type + ", for this block size on every build */\n\n";
+    out += "static const " + type + " " + id + "[" + macro + "_COEFFS_SIZE] = {\n";
     std::vector<std::string> values;
     if (q) {
-        for (std::int64_t t : cmsis_order(q->taps, q->bits)) values.push_back(c_integer(t, q->bits));
+        for (std::int64_t v : cmsis_order(q->taps, q->bits)) values.push_back(c_integer(v, q->bits));
     } else {
+        for (std::size_t i = 0; i < lead; i++) values.push_back("0.0f");
         for (std::size_t i = n; i-- > 0;) values.push_back(c_constant(x[i], true));
-        if (values.empty()) values.push_back("0.0f");
+        while (values.size() < l.array_length) values.push_back("0.0f");
     }
     for (std::size_t i = 0; i < values.size(); i++) out += "    " + values[i] + (i + 1 < values.size() ? ",\n" : "\n");
     out += "};\n\n#endif\n";

@@ -82,7 +82,7 @@ TEST(CommandLine, EveryRefusalNamesTheOptionAsTyped)
         {{"--coefficient-format=readmemh"}, "fir: --coefficient-format=readmemh holds integers: it needs --quantize=B",
          "Usage: fir "},
         {{"--coefficient-format=json"},
-         "fir: --coefficient-format takes text, csv, c, coe, cmsis, intel or readmemh", "Usage: fir "},
+         "fir: --coefficient-format takes text, csv, c, coe, cmsis, intel, readmemh, vhdl or systemverilog", "Usage: fir "},
         {{"-x"}, "fir: unknown option '-x'", "Usage: fir "},
         {{"-display=none"}, "fir: unknown option '-display=none'", "Usage: fir "},
         {{"analyse", "-Z3"}, "fir analyse: unknown option '-Z3'", "Usage: fir analyse"},

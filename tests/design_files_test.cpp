@@ -543,8 +543,8 @@ TEST(DesignFileOptions, ParsedAndRefused)
         {{"--coefficient-format=csv"}, true, "", formats::Format::csv, "", ""},
         {{"--coefficient-format=c", "--save-response", "r"}, true, "", formats::Format::c, "r", ""},
         {{"--coefficient-format=text"}, true, "", formats::Format::text, "", ""},
-        {{"--coefficient-format=xml"}, false, "", formats::Format::text, "", "--coefficient-format takes text, csv, c, coe, cmsis, intel or readmemh"},
-        {{"--coefficient-format=C"}, false, "", formats::Format::text, "", "--coefficient-format takes text, csv, c, coe, cmsis, intel or readmemh"},
+        {{"--coefficient-format=xml"}, false, "", formats::Format::text, "", "--coefficient-format takes text, csv, c, coe, cmsis, intel, readmemh, vhdl or systemverilog"},
+        {{"--coefficient-format=C"}, false, "", formats::Format::text, "", "--coefficient-format takes text, csv, c, coe, cmsis, intel, readmemh, vhdl or systemverilog"},
         {{"--coefficient-format"}, false, "", formats::Format::text, "", "--coefficient-format needs a value"},
         {{"--save-coefficients="}, false, "", formats::Format::text, "", "--save-coefficients takes a directory"},
         {{"--save-coefficients"}, false, "", formats::Format::text, "", "--save-coefficients needs a value"},
@@ -680,7 +680,7 @@ TEST(DesignFilesRun, AnUnknownFormatOrAnUnusableDirectoryEndsTheRunWithStatus2Be
         std::string err;
     } table[] = {
         {"--coefficient-format=xml",
-         std::string("fir: --coefficient-format takes text, csv, c, coe, cmsis, intel or readmemh\n") + app::usage_of(app::Face::classic) + "\n"},
+         std::string("fir: --coefficient-format takes text, csv, c, coe, cmsis, intel, readmemh, vhdl or systemverilog\n") + app::usage_of(app::Face::classic) + "\n"},
         {"--save-coefficients=" + file + "/sub",
          "fir: cannot save coefficients in '" + file + "/sub': cannot create " + file + "/sub: Not a directory\n"},
         {"--save-response=" + file, "fir: cannot save responses in '" + file + "': Not a directory\n"},

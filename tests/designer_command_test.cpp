@@ -68,7 +68,7 @@ TEST(DesignerCommand, ErrorsAsOneTable)
         {{"design", "lowpass", "--taps=21", "--cutoff=0.5", "--window=kaiser:-1"}, 2, "--window takes rectangular, hamming", true},
         {{"design", "lowpass", "--taps=21", "--cutoff=0.5", "--window=gauss"}, 2, "--window takes", true},
         {{"design", "lowpass", "--taps=21", "--cutoff=0.5", "--sample-rate=0"}, 2, "--sample-rate takes a frequency in Hz above 0", true},
-        {{"design", "lowpass", "--taps=21", "--cutoff=0.5", "--format=xml"}, 2, "--format takes text, csv, c, coe, json, cmsis, intel or readmemh", true},
+        {{"design", "lowpass", "--taps=21", "--cutoff=0.5", "--format=xml"}, 2, "--format takes text, csv, c, coe, json, cmsis, intel, readmemh, vhdl or systemverilog", true},
         {{"design", "lowpass", "--taps=21", "--cutoff=0.5", "--name=9lives"}, 2, "--name takes a C identifier", true},
         {{"design", "lowpass", "--taps=21", "--cutoff=0.5", "--c-type=int"}, 2, "--c-type takes float or double", true},
         {{"design", "lowpass", "--taps=21", "--cutoff=0.5", "--points=1"}, 2, "--points takes a whole number from 2 to", true},

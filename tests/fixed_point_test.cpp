@@ -94,6 +94,78 @@ TEST(Quantise, RoundsHalvesAwayFromZeroTruncatesTowardZeroFloorsDownAndSaturates
     }
 }
 
+TEST(Quantise, ConvergentRoundsHalvesToTheEvenInteger)
+{
+    const double lsb = std::ldexp(1.0, -15);
+    const struct {
+        double x;
+        int bits;
+        std::int64_t want;
+        bool clipped;
+    } table[] = {
+        {2.5 * lsb, 16, 2, false},   {3.5 * lsb, 16, 4, false},   {-2.5 * lsb, 16, -2, false},
+        {-3.5 * lsb, 16, -4, false}, {2.5000001 * lsb, 16, 3, false}, {0.5 * lsb, 16, 0, false},
+        {-0.5 * lsb, 16, 0, false},  // never -0
+        {0.75, 2, 1, true},          // 1.5 goes to 2, above the word's top
+        {-0.75, 2, -2, false},
+    };
+    for (const auto& t : table) {
+        const Quantised q = formats::quantise({t.x}, {t.bits, -1, Rounding::convergent, Scaling::none});
+        EXPECT_EQ(q.taps[0], t.want) << t.x;
+        EXPECT_EQ(q.clipped.size(), t.clipped ? 1u : 0u) << t.x;
+        EXPECT_FALSE(std::signbit(static_cast<double>(q.taps[0])) && q.taps[0] == 0);
+    }
+    Rounding r = Rounding::nearest;
+    EXPECT_TRUE(formats::rounding_named("convergent", r) && r == Rounding::convergent);
+    EXPECT_STREQ(formats::rounding_word(Rounding::convergent), "convergent");
+}
+
+TEST(Quantise, ScaleMaxRoundsTheExactQuotientOnce)
+{
+    // 0.3 * 15 is 4.4999999999999998 exactly but 4.5 as a double product; -0.7 * 15 likewise
+    const struct {
+        std::vector<double> x;
+        int bits;
+        Rounding rounding;
+        std::vector<std::int64_t> taps;
+    } table[] = {
+        {{1, 0.3, -0.7}, 5, Rounding::nearest, {15, 4, -10}},
+        {{1, 0.3, -0.7}, 5, Rounding::convergent, {15, 4, -10}},
+        {{1, 0.3, -0.7}, 5, Rounding::floor, {15, 4, -11}},
+        {{1, 0.3, -0.7}, 5, Rounding::truncate, {15, 4, -10}},
+        // exact ties: 0.3125 / 0.875 * 7 = 2.5 and 0.5625 / 0.875 * 7 = 4.5
+        {{0.875, 0.3125, -0.3125, 0.5625}, 4, Rounding::nearest, {7, 3, -3, 5}},
+        {{0.875, 0.3125, -0.3125, 0.5625}, 4, Rounding::convergent, {7, 2, -2, 4}},
+        {{0.875, 0.3125, -0.3125, 0.5625}, 4, Rounding::floor, {7, 2, -3, 4}},
+        {{0.875, 0.3125, -0.3125, 0.5625}, 4, Rounding::truncate, {7, 2, -2, 4}},
+        // magnitudes far apart: the small one is far below half a step
+        {{1e300, 1e-300, -1e-300}, 32, Rounding::floor, {2147483647, 0, -1}},
+        {{1e300, 1e-300, -1e-300}, 32, Rounding::nearest, {2147483647, 0, 0}},
+        {{-std::ldexp(1.0, -1074), std::ldexp(1.0, -1074)}, 8, Rounding::nearest, {-127, 127}},
+    };
+    for (const auto& t : table) {
+        const Quantised q = formats::quantise(t.x, {t.bits, -1, t.rounding, Scaling::max});
+        EXPECT_EQ(q.taps, t.taps) << t.bits << " bits, " << formats::rounding_word(t.rounding);
+    }
+}
+
+TEST(TapFigures, SumMagnitudesGrowthAndTheFullPrecisionWidth)
+{
+    const formats::TapFigures f = formats::tap_figures({3, -5, 7});
+    EXPECT_EQ(f.sum, 5);
+    EXPECT_EQ(f.magnitude_sum, 15u);
+    EXPECT_EQ(f.growth_bits, 4);
+    EXPECT_EQ(formats::tap_figures({8, 8}).growth_bits, 4);   // 16 = 2^4
+    EXPECT_EQ(formats::tap_figures({8, 9}).growth_bits, 5);
+    // 2-bit inputs in -2..1: {3, -5, 7} gives 3 + 10 + 7 = 20 at most and -6 - 5 - 14 = -25 at
+    // least: 6 bits (-32..31)
+    EXPECT_EQ(formats::full_precision_bits({3, -5, 7}, 2), 6);
+    // one 16-bit tap of -32768 times a 16-bit input of -32768 is 2^30: 32 bits
+    EXPECT_EQ(formats::full_precision_bits({-32768}, 16), 32);
+    EXPECT_EQ(formats::full_precision_bits({32767}, 16), 31);
+    EXPECT_EQ(formats::full_precision_bits({}, 16), 1);
+}
+
 TEST(Quantise, ValuesThatAreNotFiniteAreSaturatedAndListed)
 {
     const Quantised q = formats::quantise({0.25, NAN, INFINITY, -INFINITY}, {16, -1, Rounding::nearest, Scaling::none});

@@ -247,15 +247,49 @@ TEST(HardwareFormats, IntelRealValuesAreOneBankReadingBackToTheValues)
     EXPECT_NE(formats::intel_real_file({static_cast<double>(0.1f)}, true, {}).find("\n0.1\n"), std::string::npos);
 }
 
-TEST(CmsisOrder, ReversedAndQ15PaddedToAnEvenLengthOfAtLeastFour)
+TEST(CmsisOrder, ReversedWithQ15sZerosInFrontAndHeliumsAfter)
 {
-    EXPECT_EQ(formats::cmsis_order({1, 2, 3, 4, 5}, 16), (std::vector<std::int64_t>{5, 4, 3, 2, 1, 0}));
-    EXPECT_EQ(formats::cmsis_order({1, 2, 3, 4, 5}, 32), (std::vector<std::int64_t>{5, 4, 3, 2, 1}));
-    EXPECT_EQ(formats::cmsis_order({1, 2}, 16), (std::vector<std::int64_t>{2, 1, 0, 0}));
-    EXPECT_EQ(formats::cmsis_order({1}, 16), (std::vector<std::int64_t>{1, 0, 0, 0}));
-    EXPECT_EQ(formats::cmsis_order({}, 16), (std::vector<std::int64_t>{0, 0, 0, 0}));
-    EXPECT_EQ(formats::cmsis_order({}, 32), (std::vector<std::int64_t>{0}));
-    EXPECT_EQ(formats::cmsis_order({1, 2, 3, 4, 5, 6}, 16), (std::vector<std::int64_t>{6, 5, 4, 3, 2, 1}));
+    // q15: numTaps even and at least 4, the zeros in front (the filter's last taps), then zeros
+    // up to a multiple of 8; q31: a multiple of 4
+    EXPECT_EQ(formats::cmsis_order({1, 2, 3, 4, 5}, 16), (std::vector<std::int64_t>{0, 5, 4, 3, 2, 1, 0, 0}));
+    EXPECT_EQ(formats::cmsis_order({1, 2, 3, 4, 5}, 32), (std::vector<std::int64_t>{5, 4, 3, 2, 1, 0, 0, 0}));
+    EXPECT_EQ(formats::cmsis_order({1, 2}, 16), (std::vector<std::int64_t>{0, 0, 2, 1, 0, 0, 0, 0}));
+    EXPECT_EQ(formats::cmsis_order({1}, 16), (std::vector<std::int64_t>{0, 0, 0, 1, 0, 0, 0, 0}));
+    EXPECT_EQ(formats::cmsis_order({}, 16), (std::vector<std::int64_t>(8, 0)));
+    EXPECT_EQ(formats::cmsis_order({}, 32), (std::vector<std::int64_t>(4, 0)));
+    // the state: the largest of every build's, at block sizes where each one leads
+    const struct {
+        formats::CmsisType type;
+        std::size_t n, block, num_taps, array, state;
+    } layouts[] = {
+        {formats::CmsisType::q15, 21, 32, 22, 24, 85},  // Helium's stores: 21 + 64
+        {formats::CmsisType::q15, 101, 32, 102, 104, 165},
+        {formats::CmsisType::q15, 101, 1, 102, 104, 109},  // Helium's stores: 101 + 8
+        {formats::CmsisType::q15, 101, 4, 102, 104, 112},  // Helium's loads: 4 + 104 + 4
+        {formats::CmsisType::q15, 65534, 1, 65534, 65536, 65541},
+        {formats::CmsisType::q31, 31, 32, 31, 32, 126},  // 30 + 96
+        {formats::CmsisType::q31, 31, 5, 31, 32, 54},    // 30 + 24, beyond the documented 31 + 16 + 4
+        {formats::CmsisType::f32, 31, 32, 31, 32, 94},   // 31 + 64 - 1
+        {formats::CmsisType::f32, 0, 1, 1, 4, 2},
+    };
+    for (const auto& l : layouts) {
+        const formats::CmsisLayout got = formats::cmsis_layout(l.n, l.type, l.block);
+        EXPECT_EQ(got.num_taps, l.num_taps) << l.n << " " << l.block;
+        EXPECT_EQ(got.array_length, l.array) << l.n << " " << l.block;
+        EXPECT_EQ(got.state_size, l.state) << l.n << " " << l.block;
+    }
+    // numTaps is a uint16_t: 65535 taps of q15 would need 65536
+    EXPECT_EQ(formats::cmsis_problem(65534, formats::CmsisType::q15), "");
+    EXPECT_NE(formats::cmsis_problem(65535, formats::CmsisType::q15), "");
+    EXPECT_EQ(formats::cmsis_problem(65535, formats::CmsisType::q31), "");
+    EXPECT_NE(formats::cmsis_problem(65536, formats::CmsisType::f32), "");
+    // the library's own faults at certain block sizes
+    EXPECT_EQ(formats::cmsis_warnings(33, formats::CmsisType::q15, 6).size(), 1u);
+    EXPECT_EQ(formats::cmsis_warnings(31, formats::CmsisType::q15, 6).size(), 0u);
+    EXPECT_EQ(formats::cmsis_warnings(31, formats::CmsisType::q31, 34).size(), 1u);
+    EXPECT_EQ(formats::cmsis_warnings(31, formats::CmsisType::q31, 32).size(), 0u);
+    EXPECT_EQ(formats::cmsis_order({1, 2, 3, 4, 5, 6, 7, 8}, 16), (std::vector<std::int64_t>{8, 7, 6, 5, 4, 3, 2, 1}));
+    EXPECT_EQ(formats::cmsis_order({1, 2, 3, 4}, 32), (std::vector<std::int64_t>{4, 3, 2, 1}));
     for (std::size_t n : {0u, 1u, 2u, 3u, 4u, 5u, 21u, 200u}) {
         EXPECT_EQ(formats::q15_taps(n) % 2, 0u);
         EXPECT_GE(formats::q15_taps(n), std::max<std::size_t>(4, n));
@@ -355,7 +389,7 @@ std::string c_program(const std::vector<std::string>& headers, bool filter)
     for (const FilterCase& c : filter_cases) {
         const std::string id = c.identifier, m = formats::macro_case(id);
         p += "    printf(\"" + id + " %d %d %d\", " + m + "_NUM_TAPS, " + m + "_BLOCK_SIZE, " + m + "_STATE_SIZE);\n";
-        p += "    for (i = 0; i < " + m + "_NUM_TAPS; i++) printf(\" %d\", " + id + "[i]);\n";
+        p += "    for (i = 0; i < " + m + "_COEFFS_SIZE; i++) printf(\" %d\", " + id + "[i]);\n";
         p += "    printf(\"\\n\");\n";
         if (!filter) continue;
         p += "    {\n        static q15_t state[" + m + "_STATE_SIZE];\n        q15_t out[" + m + "_BLOCK_SIZE];\n";
@@ -443,21 +477,22 @@ TEST(CmsisHeader, CompilesAsC99AndCpp11AndArmFirQ15MatchesTheFloatFilterWithinTh
         for (std::size_t c = 0; c < std::size(filter_cases); c++) {
             const Quantised& q = quantised[c];
             const std::vector<std::int64_t> order = formats::cmsis_order(q.taps, 16);
-            std::string expected = std::string(filter_cases[c].identifier) + " " + std::to_string(order.size()) + " " +
-                                   std::to_string(block) + " " + std::to_string(order.size() + block - 1);
+            const formats::CmsisLayout layout = formats::cmsis_layout(q.taps.size(), formats::CmsisType::q15, block);
+            std::string expected = std::string(filter_cases[c].identifier) + " " + std::to_string(layout.num_taps) + " " +
+                                   std::to_string(block) + " " + std::to_string(layout.state_size);
             for (std::int64_t t : order) expected += " " + std::to_string(t);
             ASSERT_LT(at, lines.size());
             EXPECT_EQ(lines[at++], expected);
             if (!b.filters) continue;
-            // The float filter of the design's own coefficients on the same integers, delayed by
-            // the padding; the q15 output may differ from it by the coefficients' rounding errors
+            // The float filter of the design's own coefficients on the same integers (the padding
+            // adds no delay); the q15 output may differ from it by the coefficients' rounding errors
             // times the samples, plus the one unit the truncating shift can take away.
             ASSERT_LT(at, lines.size());
             const std::vector<std::string> out = split(lines[at++], ' ');
             const std::vector<int> in = test_input();
             ASSERT_EQ(out.size(), in.size() + 1);
             const std::vector<double>& x = designs_x[c];
-            const std::size_t delay = order.size() - x.size();
+            const std::size_t delay = 0;
             double worst = 0, worst_bound = 0, worst_ratio = 0;
             for (std::size_t n = 0; n < in.size(); n++) {
                 double exact = 0, bound = 1;
@@ -500,13 +535,17 @@ TEST(CmsisHeader, SaysTheOrderThePaddingTheFormatAndHowToUseIt)
              "arm_fir_q15 reads every word as Q1.15, so its output is the Q2.14 filter's times 2^-1",
              "arm_float_to_q15 truncates unless the library is built with ARM_MATH_ROUNDING",
              "b[2] first down to b[0]",
-             "HALF_BAND_NUM_TAPS is 4: the 3 taps and 1 trailing zero",
-             "delays the output by 1 sample",
+             "HALF_BAND_NUM_TAPS is 4: arm_fir_init_q15 takes an even numTaps of at least 4, so 1 zero stands before "
+             "b[2] as the filter's last taps: no delay",
+             "4 zeros after b[0], as CMSIS-DSP's Helium code",
+             "sum of the integers: 16384 (the gain at DC, in LSBs)",
+             "full-precision output: 30 bits for 16-bit inputs",
              "  arm_fir_init_q15(&fir, HALF_BAND_NUM_TAPS, half_band, state, HALF_BAND_BLOCK_SIZE);\n",
-             "#define HALF_BAND_NUM_TAPS 4 /* the design's 3 taps and 1 trailing zero */\n",
+             "#define HALF_BAND_NUM_TAPS 4 /* the design's 3 taps and 1 zero as its last taps */\n",
              "#define HALF_BAND_BLOCK_SIZE 48 ",
-             "#define HALF_BAND_STATE_SIZE (HALF_BAND_NUM_TAPS + HALF_BAND_BLOCK_SIZE - 1)",
-             "static const q15_t half_band[HALF_BAND_NUM_TAPS] = {\n    4096,\n    8192,\n    4096,\n    0\n};\n",
+             "#define HALF_BAND_STATE_SIZE 99 ",
+             "static const q15_t half_band[HALF_BAND_COEFFS_SIZE] = {\n    0,\n    4096,\n    8192,\n    4096,\n    0,\n"
+             "    0,\n    0,\n    0\n};\n",
          })
         EXPECT_NE(h.find(part), std::string::npos) << part << "\n" << h;
 }

@@ -51,7 +51,7 @@ TEST(HostileInputs, EndWithAMessageWithinBoundedMemory)
     dir.write("long.txt", "0.5\n" + std::string(1 << 20, 'x') + "\n");
     dir.write("comma.txt", "0,5\n0,25\n0,5\n");
     dir.write("taps.txt", "0.25\n0.5\n0.25\n");
-    dir.write("large.txt", "2\n3\n-4\n");
+    dir.write("large.txt", "2.5\n3.5\n-4.5\n");  // not whole numbers: read as reals, then quantised
     dir.write("small.txt", "0.25\n0.375\n-0.25\n");
     dir.write(std::string("bad\xff\xfe.txt"), "0.25\n0.5\n0.25\n");
     dir.write("array.json", "[1, {\"a\": [1, 2, 3, 4, 5, 6]}]");

@@ -163,7 +163,18 @@ TEST_P(HostileInput, LoadsOrIsRefusedWithOneLineInEveryFormat)
         }
         const std::string text = fir_test::read_file(file);
         ASSERT_FALSE(text.empty()) << file << " was not written";
-        if (row.c_names) compiles(dir, text);
+        if (row.extension == std::string("h")) compiles(dir, text);
+        if (row.format == formats::Format::vhdl) {
+            dir.write("check.vhd", text);
+            const PipeResult r = fir_test::run_command("cd '" + dir.path() + "' && ghdl -a --std=08 check.vhd");
+            EXPECT_EQ(r.status, 0) << r.err << text.substr(0, 2000);
+        }
+        if (row.format == formats::Format::systemverilog) {
+            dir.write("check.sv", text);
+            dir.write("top.sv", "module top;\nendmodule\n");
+            const PipeResult r = fir_test::run_command("cd '" + dir.path() + "' && iverilog -g2012 -o check check.sv top.sv");
+            EXPECT_EQ(r.status, 0) << r.err << text.substr(0, 2000);
+        }
         if (row.format == formats::Format::readmemh) loads_in_iverilog(dir, text, h.taps);
         if (row.read) {
             std::vector<double> taps;

@@ -4,6 +4,7 @@
 // response file's quantised columns against a direct sum, and the plot's second trace and legend
 // (and none without --quantize).
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <complex>
@@ -110,7 +111,7 @@ TEST(QuantisedDesign, AClippedTapIsReportedWithStatus1AndTheRefusalsAreOneLineWi
     } refusals[] = {
         {{"--quantize=1"}, "fir design: --quantize takes a word length from 2 to 32 bits"},
         {{"--quantize=16", "--fraction-bits=16"}, "fir design: --fraction-bits must be less than the --quantize word length (16)"},
-        {{"--quantize=16", "--rounding=up"}, "fir design: --rounding takes nearest, truncate or floor"},
+        {{"--quantize=16", "--rounding=up"}, "fir design: --rounding takes nearest, truncate, floor or convergent"},
         {{"--quantize=16", "--coe-radix=8"}, "fir design: --coe-radix takes 10, 16 or 2"},
         {{"--scale=max"}, "fir design: --scale needs --quantize=B"},
         {{"--format=readmemh"}, "fir design: --format=readmemh holds integers: it needs --quantize=B"},
@@ -125,6 +126,35 @@ TEST(QuantisedDesign, AClippedTapIsReportedWithStatus1AndTheRefusalsAreOneLineWi
         EXPECT_EQ(e.err.rfind(t.says, 0), 0u) << e.err;
         EXPECT_NE(e.err.find("Usage: fir design"), std::string::npos);
     }
+}
+
+TEST(QuantisedDesign, CmsisRefusesWhatNumTapsCannotHoldAndWarnsOfTheLibrarysOwnFaults)
+{
+    TempDir dir;
+    std::string many;
+    for (int i = 0; i < 65535; i++) many += i == 32767 ? "0.5\n" : "0\n";
+    dir.write("many.txt", many);
+    // 65535 taps of q15 need numTaps 65536, which a uint16_t makes 0: refused, one line
+    const PipeResult q15 = fir({"analyse", dir.file("many.txt"), "--quantize=16", "--format=cmsis", "--output=" + dir.file("q15.h")});
+    EXPECT_EQ(q15.status, 2);
+    EXPECT_EQ(lines_of(q15.err).size(), 1u) << q15.err;
+    EXPECT_NE(q15.err.find("at most 65535 taps"), std::string::npos) << q15.err;
+    EXPECT_EQ(q15.out, "");
+    EXPECT_NE(access(dir.file("q15.h").c_str(), F_OK), 0);
+    // q31 takes 65535 as it is
+    const PipeResult q31 = fir({"analyse", dir.file("many.txt"), "--quantize=32", "--format=cmsis", "--output=" + dir.file("q31.h")});
+    EXPECT_EQ(q31.status, 0) << q31.err;
+    EXPECT_NE(dir.read("q31.h").find("_NUM_TAPS 65535 "), std::string::npos);
+
+    // q15 above 32 taps at block size 6: said on standard error and in the header, status 0
+    const PipeResult warned = fir({"design", "lowpass", "--taps=41", "--cutoff=0.3", "--quantize=16", "--format=cmsis",
+                                   "--block-size=6"});
+    EXPECT_EQ(warned.status, 0);
+    EXPECT_NE(warned.err.find("fir design: warning: arm_fir_q15 on Helium"), std::string::npos) << warned.err;
+    EXPECT_NE(warned.out.find(" * warning: arm_fir_q15 on Helium"), std::string::npos);
+    const PipeResult quiet = fir({"design", "lowpass", "--taps=41", "--cutoff=0.3", "--quantize=16", "--format=cmsis",
+                                  "--block-size=8"});
+    EXPECT_EQ(quiet.err, "");
 }
 
 TEST(QuantisedDesign, ResponseColumnsAndThePlotsSecondTrace)

@@ -109,8 +109,8 @@ TEST(QuantisationOptions, ParsedAndRefusedWithOneLineNamingTheOption)
          "--fraction-bits must be less than the --quantize word length (16), unless --scale=max sets the scale"},
         {{"--quantize=16", "--fraction-bits=x"}, "--fraction-bits takes a number of bits from 0 to 62"},
         {{"--quantize=16", "--fraction-bits=63", "--scale=max"}, "--fraction-bits takes a number of bits from 0 to 62"},
-        {{"--quantize=16", "--rounding=even"}, "--rounding takes nearest, truncate or floor"},
-        {{"--quantize=16", "--rounding=Nearest"}, "--rounding takes nearest, truncate or floor"},
+        {{"--quantize=16", "--rounding=even"}, "--rounding takes nearest, truncate, floor or convergent"},
+        {{"--quantize=16", "--rounding=Nearest"}, "--rounding takes nearest, truncate, floor or convergent"},
         {{"--quantize=16", "--scale=2"}, "--scale takes none or max"},
         {{"--quantize=16", "--coe-radix=8"}, "--coe-radix takes 10, 16 or 2"},
         {{"--quantize=16", "--block-size=0"}, "--block-size takes a number of samples from 1 to 65536"},
@@ -122,7 +122,7 @@ TEST(QuantisationOptions, ParsedAndRefusedWithOneLineNamingTheOption)
         {{"--coefficient-format=readmemh"}, "--coefficient-format=readmemh holds integers: it needs --quantize=B"},
         {{"--coefficient-format=cmsis", "--quantize=24"},
          "--coefficient-format=cmsis takes --quantize=16 (q15) or --quantize=32 (q31), or no --quantize (f32)"},
-        {{"--coefficient-format=vhdl"}, "--coefficient-format takes text, csv, c, coe, cmsis, intel or readmemh"},
+        {{"--coefficient-format=verilog"}, "--coefficient-format takes text, csv, c, coe, cmsis, intel, readmemh, vhdl or systemverilog"},
     };
     for (const auto& t : refusals) {
         std::vector<const char*> argv = {"fir"};
