@@ -121,10 +121,16 @@ LeastSquaresResult least_squares(const LeastSquaresRequest& r, bool want_conditi
         d(i) = root * s.d[i];
     }
     LeastSquaresResult result;
-    const Eigen::HouseholderQR<Eigen::MatrixXd> qr(a);
+    // Complete orthogonal decomposition (QR with column pivoting, then the trailing columns it
+    // finds negligible folded away): the least-norm solution where the problem is rank-deficient,
+    // whose coefficients stay small enough that evaluating them does not round away the fit.
+    const Eigen::CompleteOrthogonalDecomposition<Eigen::MatrixXd> qr(a);
     Eigen::VectorXd coef = qr.solve(d);
+    // One step of refinement on the residual: where the problem is ill-conditioned it takes the
+    // solution's own rounding out of the residual.
+    coef += qr.solve(d - a * coef);
     if (want_condition) {
-        const Eigen::MatrixXd upper = qr.matrixQR().topRows(m + 1).triangularView<Eigen::Upper>();
+        const Eigen::MatrixXd upper = qr.matrixQTZ().topRows(m + 1).triangularView<Eigen::Upper>();
         const Eigen::BDCSVD<Eigen::MatrixXd> svd(upper);
         const Eigen::VectorXd sv = svd.singularValues();
         const double ratio = sv(0) / sv(sv.size() - 1);

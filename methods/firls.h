@@ -25,7 +25,7 @@ struct LeastSquaresResult {
 
 std::string least_squares_problem(const LeastSquaresRequest& request);
 
-// The design (the request must have no problem), by Householder QR of the weighted problem
+// The design (the request must have no problem), by an orthogonal factorisation of the weighted problem
 // sampled at Gauss-Legendre nodes numerous enough that the sums equal the integrals to rounding:
 // the normal equations are never formed, so rounding grows with the square root of their
 // condition number, not with it.

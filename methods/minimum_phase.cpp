@@ -80,10 +80,38 @@ std::string minimum_phase_problem(const std::vector<double>& taps, int n_fft)
     return "";
 }
 
+namespace {
+
+std::vector<double> convert(const std::vector<double>& h, MinimumPhaseMethod method, int size);
+
+}  // namespace
+
 std::vector<double> minimum_phase(const std::vector<double>& h, MinimumPhaseMethod method, int n_fft)
 {
+    if (n_fft) return convert(h, method, n_fft);
+    // scipy's size, and twice and four times it: where the result hangs on the transform's size
+    // (zeros on the unit circle), the one whose magnitude keeps sqrt|H| best; where it does not,
+    // they agree to rounding and scipy's own comes first.
+    const int size = default_size(static_cast<int>(h.size()));
+    std::vector<double> best;
+    double best_error = INFINITY;
+    for (int scale : {1, 2, 4}) {
+        std::vector<double> r = convert(h, method, size * scale);
+        if (r.empty()) continue;
+        const double e = minimum_phase_magnitude_error(h, r, 2049);
+        if (e < best_error * (1 - 1e-9)) {
+            best = r;
+            best_error = e;
+        }
+    }
+    return best;
+}
+
+namespace {
+
+std::vector<double> convert(const std::vector<double>& h, MinimumPhaseMethod method, int size)
+{
     const int n = static_cast<int>(h.size());
-    const int size = n_fft ? n_fft : default_size(n);
     const int n_half = n / 2;
     std::vector<double> full;
     if (method == MinimumPhaseMethod::hilbert) {
@@ -131,16 +159,21 @@ std::vector<double> minimum_phase(const std::vector<double>& h, MinimumPhaseMeth
     return r;
 }
 
+}  // namespace
+
 double minimum_phase_magnitude_error(const std::vector<double>& h, const std::vector<double>& m, int points)
 {
+    // both responses at the same points from 0 to Nyquist, each by one transform of
+    // 2 (points - 1) (the taps folded when longer, which leaves those points as they are)
+    const int size = 2 * (points - 1);
+    auto response = [&](const std::vector<double>& x) {
+        std::vector<Complex> in(size, 0.0);
+        for (std::size_t i = 0; i < x.size(); i++) in[i % size] += x[i];
+        return forward_transform(in);
+    };
+    const std::vector<Complex> a = response(h), b = response(m);
     double worst = 0;
-    for (int k = 0; k < points; k++) {
-        const double w = M_PI * k / (points - 1);
-        Complex a = 0, b = 0;
-        for (std::size_t i = 0; i < h.size(); i++) a += h[i] * std::exp(Complex(0, -w * static_cast<double>(i)));
-        for (std::size_t i = 0; i < m.size(); i++) b += m[i] * std::exp(Complex(0, -w * static_cast<double>(i)));
-        worst = std::max(worst, std::fabs(std::abs(b) - std::sqrt(std::abs(a))));
-    }
+    for (int k = 0; k < points; k++) worst = std::max(worst, std::fabs(std::abs(b[k]) - std::sqrt(std::abs(a[k]))));
     return worst;
 }
 

@@ -18,6 +18,8 @@
 #include "methods/kaiser.h"
 #include "methods/minimum_phase.h"
 #include "methods/remez.h"
+#include "methods/tolerances.h"
+#include "designer/response.h"
 #include "methods/window_method.h"
 
 namespace {
@@ -90,7 +92,7 @@ double relative_difference(const std::vector<double>& got, const std::vector<dou
     if (got.size() != want.size()) return INFINITY;
     double d = 0;
     for (std::size_t i = 0; i < got.size(); i++) d = std::max(d, std::fabs(got[i] - want[i]));
-    return d / largest(want);
+    return d == 0 ? 0 : d / largest(want);
 }
 
 bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
@@ -182,6 +184,244 @@ TEST(Remez, EqualsScipyWhereScipyReachesTheMinimax)
         compared++;
     }
     EXPECT_GT(compared, 60);
+}
+
+// The largest weighted error of a remez design over its bands, at 32 points per tap in each
+// band, from the taps alone: A(w) = Re or Im of H(w) e^(jw(N-1)/2), desired and weight as
+// scipy takes them (a differentiator's desired slope and weight per cycle of frequency).
+double remez_weighted_error(const std::vector<double>& h, const RemezRequest& r)
+{
+    const int n = static_cast<int>(h.size());
+    double worst = 0;
+    for (std::size_t b = 0; b < r.desired.size(); b++) {
+        const double lo = r.bands[2 * b], hi = r.bands[2 * b + 1];
+        const int points = 32 * n;
+        for (int k = 0; k <= points; k++) {
+            const double f = lo + (hi - lo) * k / points;  // fraction of Nyquist
+            if (r.type != RemezType::bandpass && (f == 0 || (n % 2 == 1 && f == 1))) continue;
+            const double w = M_PI * f;
+            double re = 0, im = 0;
+            for (int i = 0; i < n; i++) {
+                re += h[i] * std::cos(w * (i - (n - 1) / 2.0));
+                im -= h[i] * std::sin(w * (i - (n - 1) / 2.0));
+            }
+            const double a = r.type == RemezType::bandpass ? re : im;
+            const double cycles = f / 2;
+            double d = r.desired[b], wt = r.weight.empty() ? 1.0 : r.weight[b];
+            if (r.type == RemezType::differentiator) {
+                if (d != 0) wt /= cycles;
+                d *= cycles;
+            }
+            worst = std::max(worst, std::fabs(a - d) * wt);
+        }
+    }
+    return worst;
+}
+
+TEST(Remez, WhereScipyStopsEarlyIsAtLeastAsGood)
+{
+    // scipy stops once its extrema agree within 1e-4; the exchange here goes on until its
+    // reference stops changing, so its deviation is no larger and its taps are close.
+    int compared = 0;
+    for (const Case& c : cases("remez.txt", "remez")) {
+        if (c.keys.at("status") != "loose") continue;
+        const RemezRequest r = remez_request(c);
+        const RemezResult got = remez(r);
+        ASSERT_TRUE(got.converged) << c.name() << ": " << got.failure;
+        EXPECT_LE(got.deviation, c.number("error") * (1 + 1e-9)) << c.name();
+        EXPECT_LT(relative_difference(got.taps, c.values.at("taps")), 1e-3) << c.name();
+        compared++;
+    }
+    EXPECT_GT(compared, 10);
+}
+
+TEST(Remez, WhereScipyFailsRefusesOrMeetsItsBands)
+{
+    int designed = 0, failed = 0;
+    for (const Case& c : cases("remez.txt", "remez")) {
+        if (c.keys.at("status") != "unconverged") continue;
+        const RemezRequest r = remez_request(c);
+        if (!remez_problem(r).empty()) {
+            failed++;
+            continue;
+        }
+        const RemezResult got = remez(r);
+        if (!got.converged) {
+            EXPECT_NE(got.failure.find("iterations (deviation"), std::string::npos) << c.name() << ": " << got.failure;
+            EXPECT_TRUE(got.taps.empty());
+            failed++;
+            continue;
+        }
+        for (double v : got.taps) ASSERT_TRUE(std::isfinite(v)) << c.name();
+        // equiripple on its grid: between the grid's points (8 to 16 a ripple) the error may
+        // rise above the deviation by a part of it, and no more
+        EXPECT_LE(remez_weighted_error(got.taps, r), got.deviation * 1.5 + 1e-8) << c.name();
+        designed++;
+    }
+    EXPECT_GT(designed + failed, 20);
+}
+
+TEST(Remez, RefusesBandsNarrowerThanTheGridAndTouchingBands)
+{
+    for (const Case& c : cases("remez.txt", "remez")) {
+        if (c.keys.at("status") != "refused") continue;
+        EXPECT_NE(remez_problem(remez_request(c)), "") << c.name();
+    }
+    RemezRequest r;
+    r.taps = 101;
+    r.bands = {0, 0.3, 0.4, 0.4001};
+    r.desired = {1, 0};
+    EXPECT_EQ(remez_problem(r).rfind("band 2 is narrower than the grid", 0), 0u) << remez_problem(r);
+    r.bands = {0, 0.3, 0.3, 1};
+    EXPECT_EQ(remez_problem(r), "the bands must rise and leave a transition between them");
+    r.bands = {0, 0.3, 0.4, 1.2};
+    EXPECT_EQ(remez_problem(r), "a band edge must lie from 0 to Nyquist");
+    r.bands = {0, 0.3, 0.4, 1};
+    r.weight = {1, 0};
+    EXPECT_EQ(remez_problem(r), "a weight must be above 0");
+}
+
+TEST(Remez, ReportsAnUnconvergedExchangeWithItsNumbers)
+{
+    RemezRequest r;
+    r.taps = 201;
+    r.bands = {0, 0.3, 0.35, 1};
+    r.desired = {1, 0};
+    r.max_iterations = 2;
+    const RemezResult got = remez(r);
+    EXPECT_FALSE(got.converged);
+    EXPECT_TRUE(got.taps.empty());
+    EXPECT_EQ(got.iterations, 2);
+    EXPECT_GT(got.deviation, 0);
+    EXPECT_EQ(got.failure.rfind("the exchange did not converge in 2 iterations", 0), 0u) << got.failure;
+}
+
+LeastSquaresRequest firls_request(const Case& c)
+{
+    LeastSquaresRequest r;
+    r.taps = static_cast<int>(c.number("taps"));
+    r.bands = c.list("bands");
+    r.desired = c.list("desired");
+    r.weight = c.list("weight");
+    return r;
+}
+
+TEST(LeastSquares, EqualsScipyWhereWellConditionedAndIsNoWorseElsewhere)
+{
+    int close = 0, ill = 0;
+    for (const Case& c : cases("firls.txt", "firls")) {
+        const LeastSquaresRequest r = firls_request(c);
+        ASSERT_EQ(least_squares_problem(r), "") << c.name();
+        const LeastSquaresResult got = least_squares(r);
+        const double cond = c.number("cond");
+        // (beyond 1e10 both figures are mostly rounding)
+        if (cond < 1e10) {
+            EXPECT_NEAR(std::log10(got.condition_number), std::log10(cond), 0.5) << c.name();
+        }
+        if (cond < 1e4) {
+            EXPECT_LT(relative_difference(got.taps, c.values.at("taps")), 1e-12) << c.name();
+            close++;
+        } else {
+            EXPECT_LE(least_squares_error(got.taps, r), least_squares_error(c.values.at("taps"), r) * (1 + 1e-9))
+                << c.name();
+            ill++;
+        }
+    }
+    EXPECT_GT(close, 10);
+    EXPECT_GT(ill, 5);
+}
+
+TEST(LeastSquares, Refusals)
+{
+    LeastSquaresRequest r;
+    r.taps = 20;
+    r.bands = {0, 0.3, 0.4, 1};
+    r.desired = {1, 1, 0, 0};
+    EXPECT_EQ(least_squares_problem(r), "least squares designs have an odd number of taps: try 21");
+    r.taps = 21;
+    r.desired = {1, 0};
+    EXPECT_EQ(least_squares_problem(r), "give two desired gains for each band (its start and its end)");
+    r.desired = {1, 1, 0, 0};
+    r.bands = {0, 0.4, 0.3, 1};
+    EXPECT_EQ(least_squares_problem(r), "the band edges must not fall");
+}
+
+designer::Window named_window(const std::string& name)
+{
+    designer::Window w;
+    if (name == "hamming") w.kind = designer::WindowKind::hamming;
+    else if (name.rfind("kaiser:", 0) == 0) w = kaiser_window(std::strtod(name.c_str() + 7, nullptr));
+    return w;
+}
+
+TEST(FrequencySampling, EqualsFirwin2)
+{
+    for (const Case& c : cases("firwin2.txt", "firwin2")) {
+        FrequencySamplingRequest r;
+        r.taps = static_cast<int>(c.number("taps"));
+        r.frequencies = c.list("freq");
+        r.gains = c.list("gain");
+        r.antisymmetric = c.number("antisymmetric") != 0;
+        r.window = named_window(c.keys.at("window"));
+        ASSERT_EQ(frequency_sampling_problem(r), "") << c.name();
+        EXPECT_LT(relative_difference(frequency_sampling(r), c.values.at("taps")), 1e-14) << c.name();
+    }
+}
+
+TEST(FrequencySampling, RefusesWhatTheTypesCannotHave)
+{
+    const struct {
+        int taps;
+        std::vector<double> f, g;
+        bool anti;
+        const char* problem;
+    } bad[] = {
+        {20, {0, 0.5, 1}, {1, 1, 1}, false, "an even symmetric length has zero gain at Nyquist: give gain 0 there, or an odd length"},
+        {21, {0, 0.5, 1}, {1, 1, 0}, true, "an antisymmetric design has zero gain at 0: give gain 0 there"},
+        {21, {0, 0.5, 1}, {0, 1, 1}, true, "an odd antisymmetric design has zero gain at Nyquist: give gain 0 there, or an even length"},
+        {21, {0, 0.5, 0.5, 0.5, 1}, {1, 1, 0, 0, 0}, false, "a frequency may be given at most twice (one jump)"},
+        {21, {0.1, 1}, {1, 0}, false, "the frequencies must start at 0 and end at Nyquist"},
+        {21, {0, 0, 1}, {1, 0, 0}, false, "a jump cannot be at 0 or at Nyquist"},
+        {21, {0, 0.6, 0.5, 1}, {1, 1, 0, 0}, false, "the frequencies must not fall"},
+    };
+    for (const auto& b : bad) {
+        FrequencySamplingRequest r;
+        r.taps = b.taps;
+        r.frequencies = b.f;
+        r.gains = b.g;
+        r.antisymmetric = b.anti;
+        EXPECT_EQ(frequency_sampling_problem(r), b.problem);
+    }
+}
+
+TEST(MinimumPhase, EqualsScipyWhereItsResultIsStable)
+{
+    int stable = 0, other = 0;
+    for (const Case& c : cases("minimum_phase.txt", "minimum_phase")) {
+        MinimumPhaseMethod method;
+        ASSERT_TRUE(parse_minimum_phase_method(c.keys.at("method"), method));
+        const std::vector<double>& source = c.values.at("source");
+        const std::vector<double>& want = c.values.at("result");
+        const std::vector<double> got = minimum_phase(source, method);
+        if (std::any_of(want.begin(), want.end(), [](double v) { return !std::isfinite(v); })) {
+            // scipy's taps are NaN (hilbert's lift of a gain above 2): none here
+            EXPECT_TRUE(got.empty()) << c.name();
+            continue;
+        }
+        ASSERT_EQ(got.size(), (source.size() + 1) / 2) << c.name();
+        if (c.number("stable") != 0) {
+            EXPECT_LT(relative_difference(got, want), 1e-11) << c.name();
+            stable++;
+        } else {
+            // (to the 1e-3 by which scipy's own figure moves when only its transform's size does)
+            EXPECT_LE(minimum_phase_magnitude_error(source, got, 2049),
+                      minimum_phase_magnitude_error(source, want, 2049) * (1 + 1e-3) + 1e-12)
+                << c.name();
+            other++;
+        }
+    }
+    EXPECT_GT(stable, 5);
+    EXPECT_GT(other, 5);
 }
 
 }  // namespace

@@ -160,7 +160,8 @@ def remez_case(rng, i):
 
 def write_remez(f):
     rng = np.random.default_rng(11)
-    f.write('# remez taps=N type=T density=16 bands=... desired=... weight=... status=minimax|loose|unconverged\n'
+    f.write('# remez taps=N type=T density=16 bands=... desired=... weight=... status=minimax|loose|unconverged error=E\n'
+            '#   (E: the largest weighted error of scipy\'s taps on the grid)\n'
             '#   minimax: scipy alternates to 1e-9 (maxiter raised until it does) and the taps follow;\n'
             '#   loose: scipy alternates to 1e-3 only (its own stopping rule) and the taps follow;\n'
             '#   unconverged: no maxiter up to 2000 gave an alternating design (or scipy gave NaN)\n')
@@ -177,6 +178,7 @@ def write_remez(f):
             continue  # a band narrower than the grid: a refusal, written below
         status = 'unconverged'
         h = None
+        largest = 0.0
         for maxiter in (25, 100, 400, 2000):
             try:
                 h = signal.remez(n, e / 2, desired, weight=weight, type=kind, maxiter=maxiter, grid_density=16)
@@ -187,14 +189,15 @@ def write_remez(f):
                 break
             _, err = remez_error(h, e, desired, weight, kind)
             need = nfcns(n, kind) + 1
+            largest = float(np.max(np.abs(err)))
             if alternations(err, 1e-9)[0] >= need:
                 status = 'minimax'
                 break
             if alternations(err, 1e-3)[0] >= need:
                 status = 'loose'
                 break
-        f.write('remez taps=%d type=%s density=16 bands=%s desired=%s weight=%s status=%s\n' %
-                (n, kind, lst(e), lst(desired), lst(weight), status))
+        f.write('remez taps=%d type=%s density=16 bands=%s desired=%s weight=%s status=%s error=%r\n' %
+                (n, kind, lst(e), lst(desired), lst(weight), status, largest))
         if status != 'unconverged':
             f.write(row('taps', h))
         made += 1
@@ -283,15 +286,15 @@ def write_firwin2(f):
 def write_minimum_phase(f):
     rng = np.random.default_rng(19)
     f.write('# minimum_phase method=M source=remez|firwin taps=N ... stable=0|1, then the source taps and the result\n')
-    for i in range(40):
-        method = ['homomorphic', 'hilbert'][i % 2]
+    for i in range(56):
+        method = ['homomorphic', 'hilbert'][i % 2] if i < 40 else 'homomorphic'
         n = int(rng.integers(5, 120))
-        if i % 4 < 2:
+        if i % 4 < 2 or i >= 40:
             # a stopband whose gain stays above zero (desired `floor`): no zero on the unit circle,
             # and so a cepstrum that does not hang on the transform's size
             fp = rng.uniform(0.1, 0.6)
             fs = fp + rng.uniform(0.05, 0.2)
-            floor = [0.0, float(rng.uniform(0.02, 0.3))][i % 8 < 4]
+            floor = [0.0, float(rng.uniform(0.02, 0.3))][i % 8 < 4 or i >= 40]
             h = signal.remez(n, [0, fp / 2, fs / 2, 0.5], [1, floor], weight=[1, float(rng.uniform(1, 30))])
             src = 'remez'
         else:
