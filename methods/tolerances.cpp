@@ -256,22 +256,42 @@ Design design_at(Method method, const Tolerances& t, int taps, int grid_density)
         if (d.failure.empty()) d.h = window_method(r);
         if (d.failure.empty() && d.h.empty()) d.failure = "the window design has no gain to scale";
     } else if (method == Method::remez) {
-        RemezRequest r;
-        r.taps = taps;
-        r.grid_density = grid_density;
-        for (const MaskBand& b : m) {
-            r.bands.push_back(b.low);
-            r.bands.push_back(b.high);
-            r.desired.push_back(b.pass ? 1.0 : 0.0);
-            r.weight.push_back(b.pass ? 1.0 : dp / ds);
-        }
-        d.failure = remez_problem(r);
-        if (d.failure.empty()) {
+        // The bands as given; where the exchange cannot hold them (a transition much wider than
+        // the narrowest leaves the polynomial free to grow there beyond what doubles resolve),
+        // again with every transition narrowed to the narrowest, the bands widened into it:
+        // meeting the wider bands meets the given ones.
+        for (int attempt = 0; attempt < 2 && d.h.empty(); attempt++) {
+            std::vector<MaskBand> bands = m;
+            if (attempt == 1) {
+                const double w = narrowest_transition(t);
+                for (std::size_t i = 1; i < bands.size(); i++) {
+                    const double gap = bands[i].low - bands[i - 1].high;
+                    if (gap <= w * 1.0000001) continue;
+                    const double centre = 0.5 * (bands[i].low + bands[i - 1].high);
+                    bands[i - 1].high = centre - w / 2;
+                    bands[i].low = centre + w / 2;
+                }
+            }
+            RemezRequest r;
+            r.taps = taps;
+            r.grid_density = grid_density;
+            for (const MaskBand& b : bands) {
+                r.bands.push_back(b.low);
+                r.bands.push_back(b.high);
+                r.desired.push_back(b.pass ? 1.0 : 0.0);
+                r.weight.push_back(b.pass ? 1.0 : dp / ds);
+            }
+            d.failure = remez_problem(r);
+            if (!d.failure.empty()) continue;
             const RemezResult got = remez(r);
             d.iterations = got.iterations;
             d.deviation = got.deviation;
-            if (got.converged) d.h = got.taps;
-            else d.failure = got.failure;
+            if (got.converged) {
+                d.h = got.taps;
+                d.failure.clear();
+            } else {
+                d.failure = got.failure;
+            }
         }
     } else {
         LeastSquaresRequest r;
@@ -342,13 +362,15 @@ Design shortest(Method method, const Tolerances& t, int grid_density, int cap)
     } else {
         bad = good;
         int step = unit;
+        // (beyond 8 times its estimate, a method that has not met the tolerances will not)
+        const long long limit = std::min<long long>(cap, 8 * std::max<long long>(estimate, 16));
         for (;;) {
             const long long n = static_cast<long long>(bad) + step;
-            if (n > cap) {
+            if (n > limit) {
                 Design none = at(bad);
                 none.meets = false;
-                none.failure = "no length up to " + std::to_string(cap) + " taps meets the tolerances by " +
-                               method_name(method);
+                none.failure = "no length up to " + std::to_string(limit) + " taps meets the tolerances by " +
+                               method_name(method) + (none.failure.empty() ? "" : " (" + none.failure + ")");
                 return finish(none);
             }
             if (at(static_cast<int>(n)).meets) {

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -422,6 +423,156 @@ TEST(MinimumPhase, EqualsScipyWhereItsResultIsStable)
     }
     EXPECT_GT(stable, 5);
     EXPECT_GT(other, 5);
+}
+
+}  // namespace
+
+namespace {
+
+// Every band's gain on a grid 8 times finer than the check's, from the designer's response.
+bool meets_on_finer_grid(const std::vector<double>& h, const Tolerances& t)
+{
+    const int points = 8 * (std::max(8193, 16 * static_cast<int>(h.size())) - 1) + 1;
+    const designer::Response r = designer::frequency_response(h, points, false);
+    for (const MaskBand& b : mask(t))
+        for (int k = 0; k < points; k++) {
+            const double f = r.frequency[k];
+            if (f < b.low || f > b.high) continue;
+            if (r.magnitude[k] > b.ceiling || r.magnitude[k] < b.floor) return false;
+        }
+    return true;
+}
+
+struct Spec {
+    Tolerances t;
+    std::string name;
+};
+
+// 60 targets of every shape: AP 0.01 to 1 dB, AS 30 to 100 dB, transitions 0.01 to 0.1 of
+// Nyquist (log-uniform, as a designer's choices spread), from a fixed seed.
+std::vector<Spec> random_specs()
+{
+    std::mt19937 rng(2027);
+    auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
+    auto log_uniform = [&](double lo, double hi) { return std::exp(uniform(std::log(lo), std::log(hi))); };
+    std::vector<Spec> specs;
+    const Shape shapes[] = {Shape::lowpass, Shape::highpass, Shape::bandpass, Shape::bandstop};
+    const char* names[] = {"lowpass", "highpass", "bandpass", "bandstop"};
+    for (int i = 0; i < 60; i++) {
+        Spec s;
+        s.t.shape = shapes[i % 4];
+        s.t.ripple_db = log_uniform(0.01, 1);
+        s.t.attenuation_db = uniform(30, 100);
+        const double w1 = log_uniform(0.01, 0.1), w2 = log_uniform(0.01, 0.1);
+        const double a = uniform(0.15, 0.4), b = uniform(0.55, 0.8);
+        switch (s.t.shape) {
+        case Shape::lowpass: s.t.passband = {a}; s.t.stopband = {a + w1}; break;
+        case Shape::highpass: s.t.stopband = {a}; s.t.passband = {a + w1}; break;
+        case Shape::bandpass: s.t.stopband = {a - w1, b + w2}; s.t.passband = {a, b}; break;
+        case Shape::bandstop: s.t.passband = {a - w1, b + w2}; s.t.stopband = {a, b}; break;
+        }
+        char buf[160];
+        std::snprintf(buf, sizeof buf, "%s AP %.3f AS %.1f edges %.4f/%.4f", names[i % 4], s.t.ripple_db,
+                      s.t.attenuation_db, a, a + w1);
+        s.name = buf;
+        specs.push_back(s);
+    }
+    return specs;
+}
+
+TEST(LengthSearch, SixtyRandomTargetsMeetOnAFinerGridAtTheLeastLength)
+{
+    int kaiser_estimate_fails = 0, herrmann_estimate_fails = 0;
+    std::vector<double> ratios;
+    for (const Spec& s : random_specs()) {
+        ASSERT_EQ(tolerances_problem(s.t).message, "") << s.name;
+        const AutoDesign a = shortest_auto(s.t);
+        ASSERT_TRUE(a.chosen.meets) << s.name << ": " << a.chosen.failure;
+        for (const Design& d : a.tried) {
+            if (!d.meets) continue;
+            SCOPED_TRACE(s.name + " by " + method_name(d.method) + " at " + std::to_string(d.taps));
+            EXPECT_TRUE(meets_on_finer_grid(d.h, s.t));
+            // the least: the next shorter length of the same parity fails (and for a method
+            // that takes either parity, the one just shorter too)
+            EXPECT_FALSE(design_at(d.method, s.t, d.taps - 2).meets);
+            if (length_allowed(d.method, s.t, d.taps - 1)) {
+                EXPECT_FALSE(design_at(d.method, s.t, d.taps - 1).meets);
+            }
+        }
+        const Design& kaiser = a.tried[0];
+        const Design& remez = a.tried[1];
+        ASSERT_TRUE(kaiser.meets && remez.meets) << s.name << ": kaiser " << kaiser.failure << " / remez " << remez.failure << " at " << remez.taps;
+        EXPECT_LE(a.chosen.taps, std::min(kaiser.taps, remez.taps)) << s.name;
+        if (a.chosen.taps == remez.taps) {
+            EXPECT_EQ(a.chosen.method, Method::remez) << s.name;
+        }
+        EXPECT_TRUE(meets_on_finer_grid(a.chosen.h, s.t)) << s.name;
+        // how often the estimates alone would have done
+        const int ke = static_cast<int>(kaiser.estimate) | (length_allowed(Method::kaiser, s.t, 4) ? 0 : 1);
+        if (!design_at(Method::kaiser, s.t, ke).meets) kaiser_estimate_fails++;
+        const int he = std::max(3, static_cast<int>(remez.estimate) | (length_allowed(Method::remez, s.t, 4) ? 0 : 1));
+        if (!design_at(Method::remez, s.t, he).meets) herrmann_estimate_fails++;
+        ratios.push_back(static_cast<double>(remez.taps) / kaiser.taps);
+    }
+    std::sort(ratios.begin(), ratios.end());
+    std::printf("[ figures  ] of 60 targets, kaiserord's length failed %d, Herrmann's with remez %d; "
+                "median remez/kaiser length %.3f\n",
+                kaiser_estimate_fails, herrmann_estimate_fails, ratios[ratios.size() / 2]);
+}
+
+TEST(Tolerances, RefusalsNameTheirOption)
+{
+    const struct {
+        Shape shape;
+        std::vector<double> pass, stop;
+        double ap, as;
+        const char* option;
+        const char* message;
+    } bad[] = {
+        {Shape::lowpass, {0.3}, {0.2}, 0.1, 60, "stopband", "a low-pass stopband must start above its passband"},
+        {Shape::lowpass, {0.3}, {0.3}, 0.1, 60, "stopband", "the transition has no width (the stopband starts where the passband ends)"},
+        {Shape::lowpass, {0.3}, {1.0}, 0.1, 60, "stopband", "a stopband edge must lie above 0 and below Nyquist"},
+        {Shape::highpass, {0.3}, {0.4}, 0.1, 60, "stopband", "a high-pass stopband must end below its passband"},
+        {Shape::bandpass, {0.3, 0.5}, {0.35, 0.6}, 0.1, 60, "stopband", "a band-pass design needs S1 < F1 < F2 < S2"},
+        {Shape::bandstop, {0.2, 0.7}, {0.1, 0.6}, 0.1, 60, "stopband", "a band-stop design needs F1 < S1 < S2 < F2"},
+        {Shape::bandpass, {0.3}, {0.2, 0.6}, 0.1, 60, "passband", "this filter's passband takes two edges"},
+        {Shape::lowpass, {0.3}, {0.4}, 0, 60, "ripple", "the passband ripple must be above 0 dB"},
+        {Shape::lowpass, {0.3}, {0.4}, 0.1, -3, "attenuation", "the stopband attenuation must be above 0 dB"},
+        {Shape::lowpass, {0.3}, {0.4}, 0.1, 301, "attenuation", "an attenuation beyond 300 dB is below what double precision resolves"},
+    };
+    for (const auto& b : bad) {
+        Tolerances t;
+        t.shape = b.shape;
+        t.passband = b.pass;
+        t.stopband = b.stop;
+        t.ripple_db = b.ap;
+        t.attenuation_db = b.as;
+        const TolerancesProblem p = tolerances_problem(t);
+        EXPECT_EQ(p.option, b.option) << b.message;
+        EXPECT_EQ(p.message, b.message);
+    }
+}
+
+TEST(Tolerances, DeviationsAndTheWorkedExample)
+{
+    // 0.1 dB peak to peak: 1 +- 0.005756; 60 dB: 0.001
+    EXPECT_NEAR(passband_deviation(0.1), 0.0057563991496, 1e-12);
+    EXPECT_DOUBLE_EQ(stopband_deviation(60), 0.001);
+    // A 48 kHz low-pass with 0.2 dB peak to peak to 3.6 kHz and 80 dB from 4.4 kHz (fractions
+    // of Nyquist 0.15 and 0.18333): remez needs far fewer taps than a Kaiser window.
+    Tolerances t;
+    t.passband = {3600.0 / 24000};
+    t.stopband = {4400.0 / 24000};
+    t.ripple_db = 0.2;
+    t.attenuation_db = 80;
+    const Design remez = shortest(Method::remez, t);
+    const Design kaiser = shortest(Method::kaiser, t);
+    ASSERT_TRUE(remez.meets && kaiser.meets);
+    EXPECT_LT(remez.taps, kaiser.taps * 0.75);
+    EXPECT_GT(remez.check.ripple_margin_db, 0);
+    EXPECT_GT(remez.check.attenuation_margin_db, 0);
+    std::printf("[ figures  ] 48 kHz example: remez %d taps, kaiser %d taps (estimate %lld, beta %.4f)\n", remez.taps,
+                kaiser.taps, kaiser.estimate, kaiser.beta);
 }
 
 }  // namespace
