@@ -8,7 +8,7 @@
 #include <cmath>
 #include <complex>
 
-#include "methods/transforms.h"
+#include "analysis/transforms.h"
 
 namespace methods {
 
@@ -79,8 +79,8 @@ std::vector<double> frequency_sampling(const FrequencySamplingRequest& r)
         spectrum[k] = v;
         if (k > 0 && k < points - 1) spectrum[size - k] = std::conj(v);
     }
-    const std::vector<std::complex<double>> full = backward_transform(spectrum);
-    const std::vector<double> w = designer::window_values(r.window, n);
+    const std::vector<std::complex<double>> full = analysis::backward_transform(spectrum);
+    const std::vector<double> w = window_values(r.window, n);
     std::vector<double> h(n);
     for (int i = 0; i < n; i++) h[i] = full[i % size].real() / static_cast<double>(size) * w[i];
     if (type == 3) h[n / 2] = 0;

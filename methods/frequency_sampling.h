@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "designer/windows.h"
+#include "methods/windows.h"
 
 namespace methods {
 
@@ -17,7 +17,7 @@ struct FrequencySamplingRequest {
     std::vector<double> frequencies; // from 0 to 1, non-decreasing, none more than twice
     std::vector<double> gains;       // one per frequency
     bool antisymmetric = false;      // types III (odd) and IV (even)
-    designer::Window window;         // scipy's default is hamming
+    Window window;         // scipy's default is hamming
     int points = 0;                  // nfreqs; 0: 1 + 2^ceil(log2(taps)), as scipy
 };
 

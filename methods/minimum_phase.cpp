@@ -7,7 +7,7 @@
 #include <cmath>
 #include <complex>
 
-#include "methods/transforms.h"
+#include "analysis/transforms.h"
 
 namespace methods {
 
@@ -27,12 +27,12 @@ std::vector<Complex> spectrum(const std::vector<double>& h, int n_fft)
 {
     std::vector<Complex> x(n_fft, 0.0);
     for (std::size_t i = 0; i < h.size(); i++) x[i] = h[i];
-    return forward_transform(x);
+    return analysis::forward_transform(x);
 }
 
 std::vector<Complex> inverse(const std::vector<Complex>& x)
 {
-    std::vector<Complex> y = backward_transform(x);
+    std::vector<Complex> y = analysis::backward_transform(x);
     const double n = static_cast<double>(x.size());
     for (Complex& v : y) v /= n;
     return y;
@@ -50,7 +50,7 @@ std::vector<double> hilbert_minimum(const std::vector<double>& mag)
         const double sig = (i >= 1 && i < mid) ? 1.0 : (i > mid ? -1.0 : 0.0);
         cep[i] *= sig;
     }
-    std::vector<Complex> phase = forward_transform(cep);
+    std::vector<Complex> phase = analysis::forward_transform(cep);
     for (std::size_t i = 0; i < n; i++) phase[i] = mag[i] * std::exp(phase[i]);
     const std::vector<Complex> out = inverse(phase);
     std::vector<double> r(n);
@@ -146,7 +146,7 @@ std::vector<double> convert(const std::vector<double>& h, MinimumPhaseMethod met
             else if (i == stop && n % 2 == 1) win = 1;
             cep[i] = cep[i].real() * win;
         }
-        std::vector<Complex> e = forward_transform(cep);
+        std::vector<Complex> e = analysis::forward_transform(cep);
         for (Complex& v : e) v = std::exp(v);
         const std::vector<Complex> out = inverse(e);
         full.resize(size);
@@ -169,7 +169,7 @@ double minimum_phase_magnitude_error(const std::vector<double>& h, const std::ve
     auto response = [&](const std::vector<double>& x) {
         std::vector<Complex> in(size, 0.0);
         for (std::size_t i = 0; i < x.size(); i++) in[i % size] += x[i];
-        return forward_transform(in);
+        return analysis::forward_transform(in);
     };
     const std::vector<Complex> a = response(h), b = response(m);
     double worst = 0;

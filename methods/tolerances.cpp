@@ -12,7 +12,7 @@
 #include "methods/firls.h"
 #include "methods/kaiser.h"
 #include "methods/remez.h"
-#include "methods/transforms.h"
+#include "analysis/transforms.h"
 #include "methods/window_method.h"
 
 namespace methods {
@@ -160,7 +160,7 @@ Check check(const std::vector<double>& h, const Tolerances& t)
     const std::size_t size = 2 * static_cast<std::size_t>(points - 1);
     std::vector<std::complex<double>> x(size, 0.0);
     for (int i = 0; i < n; i++) x[static_cast<std::size_t>(i) % size] += h[i];
-    const std::vector<std::complex<double>> spectrum = forward_transform(x);
+    const std::vector<std::complex<double>> spectrum = analysis::forward_transform(x);
     const double dp = passband_deviation(t.ripple_db), ds = stopband_deviation(t.attenuation_db);
     for (const MaskBand& band : mask(t)) {
         const double limit = band.pass ? dp : ds;
@@ -249,7 +249,7 @@ Design design_at(Method method, const Tolerances& t, int taps, int grid_density)
         d.beta = kaiser_beta(a);
         WindowMethodRequest r;
         r.taps = taps;
-        r.window = designer::Window{designer::WindowKind::kaiser, d.beta};
+        r.window = Window{WindowKind::kaiser, d.beta};
         r.pass_zero = m.front().pass;
         for (std::size_t i = 1; i < m.size(); i++) r.cutoffs.push_back(0.5 * (m[i - 1].high + m[i].low));
         d.failure = window_method_problem(r);

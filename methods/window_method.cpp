@@ -28,8 +28,8 @@ std::string window_method_problem(const WindowMethodRequest& r)
     }
     if (window_method_passes_nyquist(r) && r.taps % 2 == 0)
         return "a design that passes Nyquist needs an odd number of taps: try " + std::to_string(r.taps + 1);
-    if (r.taps == 2 && (r.window.kind == designer::WindowKind::hann || r.window.kind == designer::WindowKind::blackman))
-        return "a " + designer::window_name(r.window) + " window of 2 taps is zero at both: use 3 taps or more";
+    if (r.taps == 2 && (r.window.kind == WindowKind::hann || r.window.kind == WindowKind::blackman))
+        return "a " + window_name(r.window) + " window of 2 taps is zero at both: use 3 taps or more";
     return "";
 }
 
@@ -50,7 +50,7 @@ std::vector<double> window_method(const WindowMethodRequest& r)
             h[i] -= left * sinc(left * m);
         }
     }
-    const std::vector<double> w = designer::window_values(r.window, n);
+    const std::vector<double> w = window_values(r.window, n);
     for (int i = 0; i < n; i++) h[i] *= w[i];
     if (r.scale) {
         const double left = edges[0], right = edges[1];

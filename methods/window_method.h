@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "designer/windows.h"
+#include "methods/windows.h"
 
 namespace methods {
 
@@ -17,7 +17,7 @@ struct WindowMethodRequest {
     int taps = 0;                  // 1 to 65535
     std::vector<double> cutoffs;   // fractions of Nyquist, rising, each above 0 and below 1
     bool pass_zero = true;         // the band below the first cutoff passes
-    designer::Window window;       // rectangular by default here; the command's default is hamming
+    Window window;       // rectangular by default here; the command's default is hamming
     bool scale = true;
 };
 

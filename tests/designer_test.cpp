@@ -10,15 +10,17 @@
 #include <string>
 #include <vector>
 
-#include "designer/coefficient_reader.h"
-#include "designer/figures.h"
-#include "designer/response.h"
-#include "designer/window_design.h"
-#include "designer/windows.h"
+#include "formats/coefficient_formats.h"
+#include "analysis/figures.h"
+#include "analysis/response.h"
+#include "methods/window_design.h"
+#include "methods/windows.h"
 
 namespace {
 
-using namespace designer;
+using namespace methods;
+using namespace analysis;
+using namespace formats;
 
 // One block of a vector file: its head line's words, then its value lines.
 struct Block {

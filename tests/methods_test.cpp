@@ -20,7 +20,7 @@
 #include "methods/minimum_phase.h"
 #include "methods/remez.h"
 #include "methods/tolerances.h"
-#include "designer/response.h"
+#include "analysis/response.h"
 #include "methods/window_method.h"
 
 namespace {
@@ -98,7 +98,7 @@ double relative_difference(const std::vector<double>& got, const std::vector<dou
 
 bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
-designer::Window kaiser_window(double beta) { return designer::Window{designer::WindowKind::kaiser, beta}; }
+methods::Window kaiser_window(double beta) { return methods::Window{methods::WindowKind::kaiser, beta}; }
 
 TEST(Kaiser, FormulasEqualScipyBitForBit)
 {
@@ -122,7 +122,7 @@ TEST(WindowMethod, AnyRisingCutoffsEqualFirwin)
         r.cutoffs = c.list("cutoffs");
         r.pass_zero = c.number("pass_zero") != 0;
         const double beta = c.number("beta");
-        r.window = beta >= 0 ? kaiser_window(beta) : designer::Window{designer::WindowKind::hamming, 0};
+        r.window = beta >= 0 ? kaiser_window(beta) : methods::Window{methods::WindowKind::hamming, 0};
         ASSERT_EQ(window_method_problem(r), "") << c.name();
         EXPECT_LT(relative_difference(window_method(r), c.values.at("taps")), 1e-12) << c.name();
     }
@@ -347,10 +347,10 @@ TEST(LeastSquares, Refusals)
     EXPECT_EQ(least_squares_problem(r), "the band edges must not fall");
 }
 
-designer::Window named_window(const std::string& name)
+methods::Window named_window(const std::string& name)
 {
-    designer::Window w;
-    if (name == "hamming") w.kind = designer::WindowKind::hamming;
+    methods::Window w;
+    if (name == "hamming") w.kind = methods::WindowKind::hamming;
     else if (name.rfind("kaiser:", 0) == 0) w = kaiser_window(std::strtod(name.c_str() + 7, nullptr));
     return w;
 }
@@ -433,7 +433,7 @@ namespace {
 bool meets_on_finer_grid(const std::vector<double>& h, const Tolerances& t)
 {
     const int points = 8 * (std::max(8193, 16 * static_cast<int>(h.size())) - 1) + 1;
-    const designer::Response r = designer::frequency_response(h, points, false);
+    const analysis::Response r = analysis::frequency_response(h, points, false);
     for (const MaskBand& b : mask(t))
         for (int k = 0; k < points; k++) {
             const double f = r.frequency[k];

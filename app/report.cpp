@@ -1,0 +1,265 @@
+// report: figures into words (gains to two decimals, frequencies to six significant digits) and
+// into JSON (every number in full).
+#include "app/report.h"
+
+#include <cmath>
+#include <cstdio>
+#include <nlohmann/json.hpp>
+
+namespace app {
+
+using analysis::Edge;
+using analysis::Figures;
+using analysis::PassbandFigures;
+using methods::filter_type_name;
+using methods::scale_frequency;
+using methods::window_name;
+
+namespace {
+
+double nyquist(const RunReport& r) { return r.sample_rate > 0 ? r.sample_rate / 2 : 1.0; }
+
+std::string edges_text(const RunReport& r, const std::vector<Edge>& edges)
+{
+    std::string s;
+    for (std::size_t i = 0; i < edges.size(); i++) {
+        if (i) s += " and ";
+        s += std::isnan(edges[i].frequency) ? std::string("none") : frequency_text(r, edges[i].frequency);
+    }
+    return s;
+}
+
+std::string cutoffs_text(const RunReport& r)
+{
+    const std::vector<double>& c = r.request.cutoffs;
+    std::string s = c.size() > 1 ? "cutoffs " : "cutoff ";
+    for (std::size_t i = 0; i < c.size(); i++) s += (i ? " and " : "") + frequency_text(r, c[i]);
+    return s;
+}
+
+nlohmann::ordered_json gain_json(double db)
+{
+    return std::isfinite(db) ? nlohmann::ordered_json(db) : nlohmann::ordered_json(nullptr);
+}
+
+nlohmann::ordered_json frequency_json(const RunReport& r, double fraction)
+{
+    return std::isnan(fraction) ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(fraction * nyquist(r));
+}
+
+}  // namespace
+
+std::string gain_text(double db)
+{
+    if (std::isinf(db)) return db < 0 ? "-inf dB" : "inf dB";
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.2f dB", std::fabs(db) < 0.005 ? 0.0 : db);
+    return buf;
+}
+
+std::string short_number(double v)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.6g", v);
+    return buf;
+}
+
+
+std::string frequency_text(const RunReport& r, double fraction)
+{
+    return r.sample_rate > 0 ? short_number(fraction * nyquist(r)) + " Hz" : short_number(fraction);
+}
+
+std::vector<std::string> report_lines(const RunReport& r)
+{
+    const Figures& f = r.figures;
+    std::vector<std::string> lines;
+    if (r.designed) {
+        lines.push_back(std::string(filter_type_name(r.request.type)) + " filter designed by " + r.program +
+                        " (window method): " + std::to_string(r.request.taps) + " taps, " +
+                        window_name(r.request.window) + " window, " +
+                        (r.request.scale ? "scaled to unity gain at " + frequency_text(r, scale_frequency(r.request))
+                                         : std::string("not scaled")));
+        lines.push_back(cutoffs_text(r) + (r.sample_rate > 0 ? ", sample rate " + short_number(r.sample_rate) + " Hz"
+                                                             : std::string(" (fractions of Nyquist)")));
+    } else {
+        lines.push_back(std::to_string(f.taps) + " taps read from " + (r.input == "-" ? "standard input" : r.input) +
+                        ", analysed by " + r.program +
+                        (r.sample_rate > 0 ? ", sample rate " + short_number(r.sample_rate) + " Hz"
+                                           : std::string(" (frequencies as fractions of Nyquist)")));
+    }
+    if (f.linear_phase())
+        lines.push_back(std::string("linear phase (") + (f.symmetric ? "symmetric" : "antisymmetric") +
+                        " taps), group delay " + short_number(f.delay_low) + " samples");
+    else if (std::isnan(f.delay_low))
+        lines.push_back("not linear phase; no passband to measure the group delay in");
+    else
+        lines.push_back("not linear phase: group delay " + short_number(f.delay_low) + " to " + short_number(f.delay_high) +
+                        " samples over the passbands");
+    lines.push_back("gain at DC " + gain_text(f.dc_gain_db) + ", at Nyquist " + gain_text(f.nyquist_gain_db));
+    for (const PassbandFigures& p : f.passbands) {
+        std::string s = "passband " + frequency_text(r, p.band.low) + " to " + frequency_text(r, p.band.high) + " (" +
+                        gain_text(p.reference_gain_db) + " at " + frequency_text(r, p.band.reference) + ")";
+        if (!p.minus3.empty()) s += ": -3 dB at " + edges_text(r, p.minus3) + ", -6 dB at " + edges_text(r, p.minus6);
+        lines.push_back(s);
+    }
+    if (f.has_stopband_peak)
+        lines.push_back("peak stopband gain " + gain_text(f.stopband_peak_db) + " at " +
+                        frequency_text(r, f.stopband_peak_frequency));
+    else
+        lines.push_back("no stopband");
+    lines.push_back(std::to_string(f.taps) + " taps, h[0] to h[" + std::to_string(f.taps - 1) + "]");
+    return lines;
+}
+
+std::vector<std::string> quantisation_lines(const RunReport& r)
+{
+    std::vector<std::string> lines;
+    if (!r.quantised) return lines;
+    const QuantisedDesign& d = *r.quantised;
+    const Figures& before = r.figures;
+    const double unit = std::ldexp(1.0, -d.q.fraction_bits) / d.q.gain;  // one integer step, in taps
+    if (before.has_stopband_peak && d.figures.has_stopband_peak)
+        lines.push_back("quantised: peak stopband gain " + gain_text(before.stopband_peak_db) + " before, " +
+                        gain_text(d.figures.stopband_peak_db) + " after");
+    lines.push_back("quantised: largest tap error " + short_number(d.largest_error) + " (h[" +
+                    std::to_string(d.largest_error_at) + "], " + short_number(d.largest_error / unit) + " of an integer step)");
+    return lines;
+}
+
+static nlohmann::ordered_json quantisation_json(const QuantisedDesign& d, const Figures& before)
+{
+    using nlohmann::ordered_json;
+    auto db = [](double v) { return std::isfinite(v) ? ordered_json(v) : ordered_json(nullptr); };
+    ordered_json j;
+    ordered_json q;
+    q["bits"] = d.q.bits;
+    q["fraction_bits"] = d.q.fraction_bits;
+    q["rounding"] = formats::rounding_word(d.q.rounding);
+    q["scale"] = d.q.scaling == formats::Scaling::max ? "max" : "none";
+    q["gain"] = d.q.gain;
+    q["gain_db"] = db(formats::gain_in_db(d.q.gain));
+    ordered_json clipped = ordered_json::array();
+    for (const formats::ClippedTap& c : d.q.clipped) clipped.push_back(c.index);
+    q["clipped"] = clipped;
+    q["stopband_peak_db_before"] = before.has_stopband_peak ? db(before.stopband_peak_db) : ordered_json(nullptr);
+    q["stopband_peak_db_after"] = d.figures.has_stopband_peak ? db(d.figures.stopband_peak_db) : ordered_json(nullptr);
+    q["largest_tap_error"] = d.largest_error;
+    j["quantization"] = q;
+    j["integers"] = d.q.taps;
+    return j;
+}
+
+std::string quantised_legend(const RunReport& r)
+{
+    if (!r.quantised) return "";
+    const QuantisedDesign& d = *r.quantised;
+    std::string label = formats::q_format(d.q.bits, d.q.fraction_bits) + ", " + std::to_string(d.q.bits) + " bits";
+    if (d.figures.has_stopband_peak) label += ", stopband peak " + gain_text(d.figures.stopband_peak_db);
+    return label;
+}
+
+std::string report_json_members(const RunReport& r)
+{
+    using nlohmann::ordered_json;
+    const Figures& f = r.figures;
+    ordered_json j;
+    j["program"] = r.program;
+    j["command"] = r.designed ? "design" : "analyse";
+    ordered_json params;
+    const ordered_json rate = r.sample_rate > 0 ? ordered_json(r.sample_rate) : ordered_json(nullptr);
+    if (r.designed) {
+        params["type"] = filter_type_name(r.request.type);
+        params["taps"] = r.request.taps;
+        params["window"] = window_name(r.request.window);
+        params["scale"] = r.request.scale;
+        params["cutoffs"] = r.cutoffs_given;
+        params["sample_rate"] = rate;
+    } else {
+        params["input"] = r.input;
+        params["sample_rate"] = rate;
+    }
+    j["parameters"] = params;
+    j["frequency_unit"] = r.sample_rate > 0 ? "Hz" : "nyquist";
+    ordered_json fig;
+    fig["taps"] = f.taps;
+    fig["linear_phase"] = f.linear_phase();
+    fig["symmetry"] = f.symmetric ? "symmetric" : f.antisymmetric ? "antisymmetric" : "none";
+    fig["group_delay"] = std::isnan(f.delay_low) ? ordered_json(nullptr) : ordered_json({f.delay_low, f.delay_high});
+    fig["dc_gain_db"] = gain_json(f.dc_gain_db);
+    fig["nyquist_gain_db"] = gain_json(f.nyquist_gain_db);
+    ordered_json bands = ordered_json::array();
+    for (const PassbandFigures& p : f.passbands) {
+        ordered_json b;
+        b["low"] = frequency_json(r, p.band.low);
+        b["high"] = frequency_json(r, p.band.high);
+        b["reference"] = frequency_json(r, p.band.reference);
+        b["reference_gain_db"] = gain_json(p.reference_gain_db);
+        ordered_json m3 = ordered_json::array(), m6 = ordered_json::array();
+        for (const Edge& e : p.minus3) m3.push_back(frequency_json(r, e.frequency));
+        for (const Edge& e : p.minus6) m6.push_back(frequency_json(r, e.frequency));
+        b["minus_3db"] = m3;
+        b["minus_6db"] = m6;
+        bands.push_back(b);
+    }
+    fig["passbands"] = bands;
+    fig["stopband_peak_db"] = f.has_stopband_peak ? gain_json(f.stopband_peak_db) : ordered_json(nullptr);
+    fig["stopband_peak_frequency"] =
+        f.has_stopband_peak ? frequency_json(r, f.stopband_peak_frequency) : ordered_json(nullptr);
+    j["figures"] = fig;
+    if (r.quantised) {
+        const ordered_json q = quantisation_json(*r.quantised, f);
+        j["quantization"] = q["quantization"];
+        j["integers"] = q["integers"];
+    }
+    std::string text = j.dump(2);
+    // without the braces and their line ends
+    return text.substr(2, text.size() - 4);
+}
+
+std::string report_title(const RunReport& r)
+{
+    if (!r.designed)
+        return (r.input == "-" ? std::string("standard input") : r.input) + ", " + std::to_string(r.figures.taps) + " taps";
+    return std::string(filter_type_name(r.request.type)) + ", " + std::to_string(r.request.taps) + " taps, " +
+           window_name(r.request.window) + ", " + cutoffs_text(r);
+}
+
+std::vector<std::string> report_corner(const RunReport& r)
+{
+    // four significant digits, the unit once at the end of a line: short enough for the plot
+    auto f4 = [&](double fraction) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%.4g", fraction * nyquist(r));
+        return std::isnan(fraction) ? std::string("none") : std::string(buf);
+    };
+    const std::string unit = r.sample_rate > 0 ? " Hz" : "";
+    auto edges = [&](const std::vector<Edge>& e) {
+        std::string s;
+        for (std::size_t i = 0; i < e.size(); i++) s += (i ? " and " : "") + f4(e[i].frequency);
+        return s;
+    };
+    const Figures& f = r.figures;
+    std::vector<std::string> lines;
+    lines.push_back(f.linear_phase() ? "linear phase, delay " + short_number(f.delay_low) + " samples"
+                                     : std::string("not linear phase"));
+    lines.push_back("DC " + gain_text(f.dc_gain_db) + ", Nyquist " + gain_text(f.nyquist_gain_db));
+    for (const PassbandFigures& p : f.passbands)
+        if (!p.minus3.empty())
+            lines.push_back("-3 dB at " + edges(p.minus3) + unit + ", -6 dB at " + edges(p.minus6) + unit);
+    if (f.has_stopband_peak)
+        lines.push_back("stopband peak " + gain_text(f.stopband_peak_db) + " at " + f4(f.stopband_peak_frequency) + unit);
+    return lines;
+}
+
+picture::PlotWords plot_words(const RunReport& r)
+{
+    picture::PlotWords words;
+    words.title = report_title(r);
+    words.corner = report_corner(r);
+    words.sample_rate = r.sample_rate;
+    if (r.designed) words.cutoffs = r.request.cutoffs;
+    return words;
+}
+
+}  // namespace app
