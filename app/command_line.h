@@ -17,6 +17,8 @@
 
 #include "formats/coefficient_formats.h"
 #include "formats/fixed_point.h"
+#include "methods/minimum_phase.h"
+#include "methods/tolerances.h"
 #include "methods/window_design.h"
 #include "platform/displays/display_choice.h"
 
@@ -44,7 +46,17 @@ struct CommandLine {
     int taps = 0;
     std::vector<double> cutoffs;  // as typed (Hz with a sample rate)
     methods::Window window;
+    bool have_window = false;  // else hamming, as scipy's firwin (the classic stays rectangular)
     bool scale = true;
+    // a design from tolerances: edges as typed (Hz with a sample rate), AP and AS in dB
+    std::vector<double> passband, stopband;
+    double ripple = 0, attenuation = 0;
+    bool have_passband = false, have_stopband = false, have_ripple = false, have_attenuation = false;
+    enum class Method { window, kaiser, remez, firls, automatic } method = Method::automatic;
+    bool have_method = false;
+    int grid_density = 16;
+    bool minimum_phase = false;
+    methods::MinimumPhaseMethod minimum_phase_method = methods::MinimumPhaseMethod::homomorphic;
 
     // fir analyse
     std::string input = "-";  // the file read; "-" standard input

@@ -28,6 +28,9 @@
 #include "app/terminal_start.h"
 #include "formats/coefficient_formats.h"
 #include "formats/response_csv.h"
+#include "methods/firls.h"
+#include "methods/minimum_phase.h"
+#include "methods/tolerances.h"
 #include "methods/window_design.h"
 #include "picture/response_plot.h"
 #include "platform/files/plot_files.h"
@@ -71,13 +74,72 @@ struct Computed {
     std::vector<analysis::Band> bands;  // a design's; empty: found from the response
     bool quantised = false;
     QuantisedDesign integers;
+    bool from_tolerances = false;
+    ToleranceReport tolerances;
 };
+
+// A design from tolerances: the shortest by the method (auto: by each, the shortest kept), or
+// the length asked for, checked.  0, or the exit status with the reason on standard error.
+int design_from_tolerances(const SubcommandRequest& r, const char* who, Computed& out)
+{
+    using M = CommandLine::Method;
+    ToleranceReport& t = out.tolerances;
+    t.tolerances = r.tolerances;
+    t.taps_given = r.taps_given;
+    const methods::Method chosen = r.method == M::kaiser ? methods::Method::kaiser
+                                   : r.method == M::firls ? methods::Method::firls
+                                                          : methods::Method::remez;
+    if (r.taps_given) {
+        if (!methods::length_allowed(chosen, r.tolerances, r.filter.taps)) {
+            std::cerr << who << ": --taps: " << methods::method_name(chosen) << " needs an odd length of 3 or more here"
+                      << "\n" << usage_of(Face::design) << "\n";
+            return 2;
+        }
+        t.design = methods::design_at(chosen, r.tolerances, r.filter.taps, r.grid_density);
+        t.tried = {t.design};
+    } else if (r.method == M::automatic) {
+        const methods::AutoDesign a = methods::shortest_auto(r.tolerances, r.grid_density);
+        t.design = a.chosen;
+        t.tried = a.tried;
+    } else {
+        t.design = methods::shortest(chosen, r.tolerances, r.grid_density);
+        t.tried = {t.design};
+    }
+    if (!t.design.designed || (!r.taps_given && !t.design.meets)) {
+        std::cerr << who << ": " << (t.design.failure.empty() ? "no design meets the tolerances" : t.design.failure)
+                  << "\n";
+        return 1;
+    }
+    if (t.design.method == methods::Method::firls) {
+        // the condition number, for the report, of the one written
+        methods::LeastSquaresRequest q;
+        q.taps = t.design.taps;
+        for (const methods::MaskBand& b : methods::mask(r.tolerances)) {
+            q.bands.insert(q.bands.end(), {b.low, b.high});
+            q.desired.insert(q.desired.end(), {b.pass ? 1.0 : 0.0, b.pass ? 1.0 : 0.0});
+        }
+        t.design.condition_number = methods::least_squares(q, true).condition_number;
+    }
+    const methods::Tolerances probe_k = r.tolerances;
+    t.kaiserord_taps = methods::shortest(methods::Method::kaiser, probe_k, r.grid_density, 0).estimate;
+    t.kaiser_beta = methods::design_at(methods::Method::kaiser, probe_k, 3, r.grid_density).beta;
+    t.herrmann_taps = methods::design_at(methods::Method::remez, probe_k, 3, r.grid_density).estimate;
+    out.taps = t.design.h;
+    out.from_tolerances = true;
+    for (const methods::MaskBand& b : methods::mask(r.tolerances))
+        if (b.pass)
+            out.bands.push_back({b.low, b.high, b.low == 0 ? 0.0 : b.high == 1 ? 1.0 : 0.5 * (b.low + b.high), b.low > 0,
+                                 b.high < 1});
+    return 0;
+}
 
 // The taps designed or read, quantised when asked.  0, or the exit status with the reason on
 // standard error.
 int compute(const SubcommandRequest& r, const char* who, Computed& out)
 {
-    if (r.design) {
+    if (r.design && r.from_tolerances) {
+        if (int status = design_from_tolerances(r, who, out)) return status;
+    } else if (r.design) {
         std::string problem;
         if (!methods::design(r.filter, out.taps, problem)) {
             std::cerr << who << ": " << problem << "\n" << usage_of(Face::design) << "\n";
@@ -98,6 +160,24 @@ int compute(const SubcommandRequest& r, const char* who, Computed& out)
             return 1;
         }
     }
+    if (r.design && r.minimum_phase) {
+        const std::string problem = methods::minimum_phase_problem(out.taps);
+        if (!problem.empty()) {
+            std::cerr << who << ": --minimum-phase: " << problem << "\n";
+            return 2;
+        }
+        const std::vector<double> linear = out.taps;
+        out.taps = methods::minimum_phase(linear, r.minimum_phase_method);
+        if (out.taps.empty()) {
+            std::cerr << who << ": --minimum-phase=" << methods::minimum_phase_method_name(r.minimum_phase_method)
+                      << ": the conversion gives no finite taps (hilbert needs unity passbands and zero stopbands)\n";
+            return 1;
+        }
+        out.tolerances.minimum_phase = true;
+        out.tolerances.minimum_phase_method = r.minimum_phase_method;
+        out.tolerances.minimum_phase_error = methods::minimum_phase_magnitude_error(linear, out.taps);
+        if (out.from_tolerances) out.tolerances.design.check = methods::check(out.taps, r.tolerances);
+    }
     return 0;
 }
 
@@ -111,6 +191,10 @@ void result(const SubcommandRequest& r, Computed& c, RunReport& report)
     if (r.design) {
         report.request = r.filter;
         report.cutoffs_given = r.cutoffs_given;
+        if (c.from_tolerances) {
+            report.request.taps = static_cast<int>(c.taps.size());
+            report.tolerances = &c.tolerances;
+        }
     } else {
         report.input = r.input;
     }

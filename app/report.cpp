@@ -74,7 +74,35 @@ std::vector<std::string> report_lines(const RunReport& r)
 {
     const Figures& f = r.figures;
     std::vector<std::string> lines;
-    if (r.designed) {
+    if (r.designed && r.tolerances) {
+        const ToleranceReport& t = *r.tolerances;
+        const methods::Check& k = t.design.check;
+        lines.push_back(std::string(filter_type_name(r.request.type)) + " filter designed by " + r.program + " (" +
+                        methods::method_name(t.design.method) + "): " + std::to_string(t.design.taps) + " taps, " +
+                        (k.meets ? "meets" : "does not meet") + " its tolerances" +
+                        (t.taps_given ? " (the length asked for)" : " (the shortest that does)"));
+        lines.push_back("passband ripple " + short_number(k.ripple_db) + " dB (spec " +
+                        short_number(t.tolerances.ripple_db) + " dB); stopband " + short_number(-k.attenuation_db) +
+                        " dB (spec " + short_number(-t.tolerances.attenuation_db) + " dB); checked at " +
+                        std::to_string(k.points) + " frequencies and every band edge");
+        lines.push_back("estimates: kaiserord " + std::to_string(t.kaiserord_taps) + " taps (beta " +
+                        short_number(t.kaiser_beta) + "), Herrmann " + std::to_string(t.herrmann_taps) + " taps");
+        std::string tried = "methods tried:";
+        for (const methods::Design& d : t.tried)
+            tried += std::string(" ") + methods::method_name(d.method) + " " +
+                     (d.meets ? std::to_string(d.taps) + " taps" : std::string("none")) + ";";
+        tried.pop_back();
+        lines.push_back(tried);
+        if (t.design.method == methods::Method::remez)
+            lines.push_back("remez: " + std::to_string(t.design.iterations) + " iterations, deviation " +
+                            short_number(t.design.deviation));
+        if (t.design.method == methods::Method::firls)
+            lines.push_back("firls: condition number of the normal equations " + short_number(t.design.condition_number));
+        if (t.minimum_phase)
+            lines.push_back(std::string("minimum phase (") + methods::minimum_phase_method_name(t.minimum_phase_method) +
+                            "): " + std::to_string(r.figures.taps) + " taps, magnitude error against sqrt|H| " +
+                            short_number(t.minimum_phase_error));
+    } else if (r.designed) {
         lines.push_back(std::string(filter_type_name(r.request.type)) + " filter designed by " + r.program +
                         " (window method): " + std::to_string(r.request.taps) + " taps, " +
                         window_name(r.request.window) + " window, " +
@@ -180,6 +208,43 @@ std::string report_json_members(const RunReport& r)
         params["sample_rate"] = rate;
     }
     j["parameters"] = params;
+    if (r.designed && r.tolerances) {
+        const ToleranceReport& t = *r.tolerances;
+        const methods::Check& k = t.design.check;
+        j["method"] = methods::method_name(t.design.method);
+        ordered_json spec;
+        spec["type"] = filter_type_name(r.request.type);
+        spec["passband"] = t.passband_given;
+        spec["stopband"] = t.stopband_given;
+        spec["ripple_db"] = t.tolerances.ripple_db;
+        spec["attenuation_db"] = t.tolerances.attenuation_db;
+        spec["delta_p"] = methods::passband_deviation(t.tolerances.ripple_db);
+        spec["delta_s"] = methods::stopband_deviation(t.tolerances.attenuation_db);
+        j["specification"] = spec;
+        ordered_json margins;
+        margins["meets"] = k.meets;
+        margins["ripple_db"] = std::isfinite(k.ripple_db) ? ordered_json(k.ripple_db) : ordered_json(nullptr);
+        margins["attenuation_db"] = std::isfinite(k.attenuation_db) ? ordered_json(k.attenuation_db) : ordered_json(nullptr);
+        margins["ripple_margin_db"] = std::isfinite(k.ripple_margin_db) ? ordered_json(k.ripple_margin_db) : ordered_json(nullptr);
+        margins["attenuation_margin_db"] =
+            std::isfinite(k.attenuation_margin_db) ? ordered_json(k.attenuation_margin_db) : ordered_json(nullptr);
+        j["margins"] = margins;
+        j["estimate"] = {{"kaiserord_taps", t.kaiserord_taps}, {"kaiser_beta", t.kaiser_beta}, {"herrmann_taps", t.herrmann_taps}};
+        const bool remez = t.design.method == methods::Method::remez;
+        j["iterations"] = remez ? ordered_json(t.design.iterations) : ordered_json(nullptr);
+        j["deviation"] = remez ? ordered_json(t.design.deviation) : ordered_json(nullptr);
+        const bool firls = t.design.method == methods::Method::firls && std::isfinite(t.design.condition_number);
+        j["condition_number"] = firls ? ordered_json(t.design.condition_number) : ordered_json(nullptr);
+        ordered_json tried = ordered_json::array();
+        for (const methods::Design& d : t.tried)
+            tried.push_back({{"method", methods::method_name(d.method)},
+                             {"taps", d.meets ? ordered_json(d.taps) : ordered_json(nullptr)},
+                             {"meets", d.meets}});
+        j["methods_tried"] = tried;
+        j["minimum_phase"] = t.minimum_phase ? ordered_json({{"method", methods::minimum_phase_method_name(t.minimum_phase_method)},
+                                                             {"magnitude_error", t.minimum_phase_error}})
+                                             : ordered_json(nullptr);
+    }
     j["frequency_unit"] = r.sample_rate > 0 ? "Hz" : "nyquist";
     ordered_json fig;
     fig["taps"] = f.taps;

@@ -66,6 +66,10 @@ bool classic_request(const CommandLine& c, ClassicRequest& r, std::string& error
     return error.empty();
 }
 
+namespace {
+bool finish_subcommand(const CommandLine& c, SubcommandRequest& r, std::string& error);
+}  // namespace
+
 bool subcommand_request(const CommandLine& c, SubcommandRequest& r, std::string& error)
 {
     r.design = c.face == Face::design;
@@ -84,20 +88,72 @@ bool subcommand_request(const CommandLine& c, SubcommandRequest& r, std::string&
             error = "the type is missing: lowpass, highpass, bandpass or bandstop";
             return false;
         }
+        const double nyquist = c.sample_rate > 0 ? 0.5 * c.sample_rate : 1.0;
+        r.grid_density = c.grid_density;
+        r.minimum_phase = c.minimum_phase;
+        r.minimum_phase_method = c.minimum_phase_method;
+        r.filter.type = c.type;
+        r.filter.scale = c.scale;
+        // fir design's window is hamming unless named, as scipy's firwin (the classic's stays rectangular)
+        r.filter.window = c.have_window ? c.window : methods::Window{methods::WindowKind::hamming, 0};
+        const bool any_tolerance = c.have_passband || c.have_stopband || c.have_ripple || c.have_attenuation;
+        if (any_tolerance) {
+            if (c.have_cutoff) {
+                error = "--cutoff: give either the cutoffs or the tolerances (--passband, --stopband), not both";
+                return false;
+            }
+            const struct {
+                bool given;
+                const char* missing;
+            } needed[] = {{c.have_passband, "--passband is missing: the passband's edge (F1,F2 for a band)"},
+                          {c.have_stopband, "--stopband is missing: the stopband's edge (S1,S2 for a band)"},
+                          {c.have_ripple, "--ripple is missing: the passband's peak-to-peak ripple in dB"},
+                          {c.have_attenuation, "--attenuation is missing: the stopband's least attenuation in dB"}};
+            for (const auto& n : needed)
+                if (!n.given) {
+                    error = n.missing;
+                    return false;
+                }
+            if (c.have_method && c.method == CommandLine::Method::window) {
+                error = "--method: the window method takes --cutoff and --taps, not tolerances";
+                return false;
+            }
+            static const methods::Shape shapes[] = {methods::Shape::lowpass, methods::Shape::highpass,
+                                                    methods::Shape::bandpass, methods::Shape::bandstop};
+            r.tolerances.shape = shapes[static_cast<int>(c.type)];
+            for (const auto& edges : {std::make_pair(&c.passband, &r.tolerances.passband),
+                                      std::make_pair(&c.stopband, &r.tolerances.stopband)})
+                for (double f : *edges.first) edges.second->push_back(f / nyquist);
+            r.tolerances.ripple_db = c.ripple;
+            r.tolerances.attenuation_db = c.attenuation;
+            const methods::TolerancesProblem problem = methods::tolerances_problem(r.tolerances);
+            if (!problem.message.empty()) {
+                error = "--" + problem.option + ": " + problem.message;
+                return false;
+            }
+            r.from_tolerances = true;
+            r.method = c.method;
+            r.taps_given = c.have_taps;
+            r.filter.taps = c.have_taps ? c.taps : 0;
+            r.filter.cutoffs.clear();
+            return finish_subcommand(c, r, error);
+        }
+        if (c.have_method && c.method != CommandLine::Method::window && c.method != CommandLine::Method::automatic) {
+            error = "--method: kaiser, remez and firls design from tolerances: give --passband, --stopband, --ripple "
+                    "and --attenuation";
+            return false;
+        }
         if (!c.have_taps) {
             error = "--taps is missing: the number of taps, 1 to " + std::to_string(methods::max_taps);
             return false;
         }
         if (!c.have_cutoff) {
-            error = "--cutoff is missing: F, or F1,F2 for a band";
+            error = "--cutoff is missing: F, or F1,F2 for a band (or give the tolerances: --passband, --stopband, "
+                    "--ripple, --attenuation)";
             return false;
         }
-        r.filter.type = c.type;
         r.filter.taps = c.taps;
-        r.filter.window = c.window;
-        r.filter.scale = c.scale;
         r.cutoffs_given = c.cutoffs;
-        const double nyquist = c.sample_rate > 0 ? 0.5 * c.sample_rate : 1.0;
         for (double f : c.cutoffs) {
             if (!(f > 0 && f < nyquist)) {
                 error = c.sample_rate > 0
@@ -113,6 +169,13 @@ bool subcommand_request(const CommandLine& c, SubcommandRequest& r, std::string&
             return false;
         }
     }
+    return finish_subcommand(c, r, error);
+}
+
+namespace {
+
+bool finish_subcommand(const CommandLine& c, SubcommandRequest& r, std::string& error)
+{
     // The format: --format, else the output's extension, else text.
     r.format = c.format;
     if (!c.have_format && !formats::format_of_path(c.output, r.format)) r.format = formats::Format::text;
@@ -122,5 +185,7 @@ bool subcommand_request(const CommandLine& c, SubcommandRequest& r, std::string&
     r.name = !c.name.empty() ? c.name : to_stdout ? "fir_coefficients" : formats::c_name_of_path(c.output);
     return true;
 }
+
+}  // namespace
 
 }  // namespace app

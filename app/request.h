@@ -9,6 +9,8 @@
 #include "app/command_line.h"
 #include "formats/coefficient_formats.h"
 #include "formats/fixed_point.h"
+#include "methods/minimum_phase.h"
+#include "methods/tolerances.h"
 #include "methods/window_design.h"
 #include "platform/displays/display_choice.h"
 
@@ -34,6 +36,14 @@ struct SubcommandRequest {
     bool design = true;                // fir design; false: fir analyse
     methods::DesignRequest filter;     // design: what to design, the cutoffs as fractions of Nyquist
     std::vector<double> cutoffs_given; // design: as typed (Hz with a sample rate)
+    // design from tolerances (--passband, --stopband, --ripple, --attenuation)
+    bool from_tolerances = false;
+    methods::Tolerances tolerances;    // edges as fractions of Nyquist
+    CommandLine::Method method = CommandLine::Method::window;
+    bool taps_given = false;           // with tolerances: that length, checked against them
+    int grid_density = 16;
+    bool minimum_phase = false;
+    methods::MinimumPhaseMethod minimum_phase_method = methods::MinimumPhaseMethod::homomorphic;
     std::string input = "-";           // analyse: the file read, "-" standard input
     double sample_rate = 0;            // Hz; 0: none given
     formats::Format format = formats::Format::text;  // --format, else the output's extension, else text

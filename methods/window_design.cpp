@@ -23,16 +23,22 @@ double sinc(double x)
     return std::sin(y) / y;
 }
 
+bool passes_zero(FilterType type) { return type == FilterType::lowpass || type == FilterType::bandstop; }
+
+// Whether the last band, up to Nyquist, passes: the bands between the cutoffs pass and stop in
+// turn from the first (which passes for lowpass and bandstop), as firwin's pass_zero has them.
+bool request_passes_nyquist(const DesignRequest& r) { return (r.cutoffs.size() % 2 == 1) != passes_zero(r.type); }
+
 // The passbands as [left, right] pairs of fractions of Nyquist.
 std::vector<std::pair<double, double>> passbands(const DesignRequest& r)
 {
-    switch (r.type) {
-    case FilterType::lowpass: return {{0.0, r.cutoffs[0]}};
-    case FilterType::highpass: return {{r.cutoffs[0], 1.0}};
-    case FilterType::bandpass: return {{r.cutoffs[0], r.cutoffs[1]}};
-    case FilterType::bandstop: break;
-    }
-    return {{0.0, r.cutoffs[0]}, {r.cutoffs[1], 1.0}};
+    std::vector<double> edges;
+    if (passes_zero(r.type)) edges.push_back(0.0);
+    edges.insert(edges.end(), r.cutoffs.begin(), r.cutoffs.end());
+    if (request_passes_nyquist(r)) edges.push_back(1.0);
+    std::vector<std::pair<double, double>> bands;
+    for (std::size_t i = 0; i + 1 < edges.size(); i += 2) bands.push_back({edges[i], edges[i + 1]});
+    return bands;
 }
 
 }  // namespace
@@ -62,17 +68,21 @@ DesignProblem design_problem(const DesignRequest& r)
 {
     if (r.taps < 1 || r.taps > max_taps)
         return {DesignFault::taps, "the number of taps must be from 1 to " + std::to_string(max_taps)};
-    if (passes_nyquist(r.type) && r.taps % 2 == 0)
-        return {DesignFault::taps, std::string("a ") + filter_type_name(r.type) +
-                                       " design needs an odd number of taps (an even one has a zero at Nyquist): try " +
-                                       std::to_string(r.taps + 1)};
+    // The type's own number of cutoffs, or more: any rising list, the bands passing and stopping
+    // in turn (as firwin takes them).
     const std::size_t wanted = is_band(r.type) ? 2 : 1;
-    if (r.cutoffs.size() != wanted)
+    if (r.cutoffs.size() < wanted)
         return {DesignFault::cutoffs,
                 std::string("a ") + filter_type_name(r.type) + " design takes " + (wanted == 2 ? "two cutoffs" : "one cutoff")};
     for (double f : r.cutoffs)
         if (!(f > 0 && f < 1)) return {DesignFault::cutoffs, "a cutoff must lie above 0 and below Nyquist"};
-    if (wanted == 2 && !(r.cutoffs[0] < r.cutoffs[1])) return {DesignFault::cutoffs, "the two cutoffs must rise"};
+    for (std::size_t i = 1; i < r.cutoffs.size(); i++)
+        if (!(r.cutoffs[i - 1] < r.cutoffs[i]))
+            return {DesignFault::cutoffs, r.cutoffs.size() == 2 ? "the two cutoffs must rise" : "the cutoffs must rise"};
+    if (request_passes_nyquist(r) && r.taps % 2 == 0)
+        return {DesignFault::taps, std::string("a ") + filter_type_name(r.type) +
+                                       " design that passes Nyquist needs an odd number of taps (an even one has a zero at Nyquist): try " +
+                                       std::to_string(r.taps + 1)};
     // Both vanish at their end points, which is all that two taps have.
     if (r.taps == 2 && (r.window.kind == WindowKind::hann || r.window.kind == WindowKind::blackman))
         return {DesignFault::window, "a " + window_name(r.window) + " window of 2 taps is zero at both: use 3 taps or more"};
@@ -123,14 +133,12 @@ bool design(const DesignRequest& request, std::vector<double>& taps, std::string
 
 std::vector<analysis::Band> design_passbands(const DesignRequest& r)
 {
-    const std::vector<double>& c = r.cutoffs;
-    switch (r.type) {
-    case FilterType::lowpass: return {analysis::Band{0, c[0], 0, false, true}};
-    case FilterType::highpass: return {analysis::Band{c[0], 1, 1, true, false}};
-    case FilterType::bandpass: return {analysis::Band{c[0], c[1], 0.5 * (c[0] + c[1]), true, true}};
-    case FilterType::bandstop: break;
+    std::vector<analysis::Band> out;
+    for (const auto& b : passbands(r)) {
+        const double reference = b.first == 0 ? 0.0 : b.second == 1 ? 1.0 : 0.5 * (b.first + b.second);
+        out.push_back(analysis::Band{b.first, b.second, reference, b.first > 0, b.second < 1});
     }
-    return {analysis::Band{0, c[0], 0, false, true}, analysis::Band{c[1], 1, 1, true, false}};
+    return out;
 }
 
 }  // namespace methods

@@ -28,7 +28,9 @@ bool passes_nyquist(FilterType type);
 struct DesignRequest {
     FilterType type = FilterType::lowpass;
     int taps = 0;                  // 1 to max_taps
-    std::vector<double> cutoffs;   // as fractions of Nyquist, 0 < f < 1, rising; two for a band
+    std::vector<double> cutoffs;   // as fractions of Nyquist, 0 < f < 1, rising; two for a band, or
+                                   // any longer list (bands passing and stopping in turn from the
+                                   // first, which passes for lowpass and bandstop)
     Window window;
     bool scale = true;             // unity gain at the centre of the first passband
 };
