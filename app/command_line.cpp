@@ -45,6 +45,19 @@ bool real_number(const std::string& text, double& v)
     return first != last && r.ec == std::errc() && r.ptr == last && std::isfinite(v);
 }
 
+// Numbers separated by commas, as many as given.
+bool numbers(const std::string& v, std::vector<double>& out)
+{
+    out.clear();
+    std::istringstream in(v);
+    for (std::string part; std::getline(in, part, ',');) {
+        double f = 0;
+        if (!real_number(part, f)) return false;
+        out.push_back(f);
+    }
+    return !out.empty() && v.back() != ',';
+}
+
 // One or two numbers separated by a comma.
 bool number_list(const std::string& v, std::vector<double>& out)
 {
@@ -174,6 +187,18 @@ const std::vector<Option>& table()
                  {"window", M::window}, {"kaiser", M::kaiser}, {"remez", M::remez}, {"firls", M::firls}, {"auto", M::automatic}};
              return c.have_method = named(v, words, c.method);
          }},
+        {"--bands", nullptr, design, true, "band edges in pairs separated by commas (F0,F1,F2,F3,...)",
+         [](CommandLine& c, const std::string& v) { return c.have_bands = numbers(v, c.bands) && c.bands.size() % 2 == 0; }},
+        {"--desired", nullptr, design, true, "gains separated by commas, one per band (firls: one or two)",
+         [](CommandLine& c, const std::string& v) { return c.have_desired = numbers(v, c.desired); }},
+        {"--weight", nullptr, design, true, "weights above 0 separated by commas, one per band",
+         [](CommandLine& c, const std::string& v) { return c.have_weight = numbers(v, c.weight); }},
+        {"--frequencies", nullptr, design, true, "frequencies separated by commas, from 0 to Nyquist",
+         [](CommandLine& c, const std::string& v) { return c.have_frequencies = numbers(v, c.frequencies); }},
+        {"--gains", nullptr, design, true, "gains separated by commas, one per frequency",
+         [](CommandLine& c, const std::string& v) { return c.have_gains = numbers(v, c.gains); }},
+        {"--antisymmetric", nullptr, design, false, "",
+         [](CommandLine& c, const std::string&) { return c.antisymmetric = true; }},
         {"--grid-density", nullptr, design, true, "a whole number from 1 to 1024",
          [](CommandLine& c, const std::string& v) { return whole_number(v, 1, 1024, c.grid_density); }},
         {"--minimum-phase", nullptr, design, true, "homomorphic or hilbert",
@@ -221,7 +246,7 @@ bool operand(CommandLine& c, const std::string& arg, std::string& error)
 {
     if (c.face == Face::design && !c.have_type) {
         if (methods::parse_filter_type(arg, c.type)) return c.have_type = true;
-        error = "the type is lowpass, highpass, bandpass or bandstop, not " + quoted(arg);
+        error = "the type is lowpass, highpass, bandpass, bandstop, multiband, differentiator, hilbert or arbitrary, not " + quoted(arg);
         return false;
     }
     if (c.face == Face::analyse && !c.have_input) {

@@ -55,6 +55,11 @@ struct CommandLine {
     enum class Method { window, kaiser, remez, firls, automatic } method = Method::automatic;
     bool have_method = false;
     int grid_density = 16;
+    // multiband, differentiator, hilbert: bands in pairs, a desired gain (firls: one or two) and
+    // a weight per band; arbitrary: frequencies from 0 to Nyquist and their gains
+    std::vector<double> bands, desired, weight, frequencies, gains;
+    bool have_bands = false, have_desired = false, have_weight = false, have_frequencies = false, have_gains = false;
+    bool antisymmetric = false;
     bool minimum_phase = false;
     methods::MinimumPhaseMethod minimum_phase_method = methods::MinimumPhaseMethod::homomorphic;
 

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <iostream>
 #include <memory>
@@ -76,7 +77,63 @@ struct Computed {
     QuantisedDesign integers;
     bool from_tolerances = false;
     ToleranceReport tolerances;
+    bool shaped = false;
+    ShapeReport shape;
 };
+
+// multiband, differentiator, hilbert (remez, or firls) and arbitrary (frequency sampling).  0, or
+// the exit status with the reason on standard error.
+int design_shape(const SubcommandRequest& r, const char* who, Computed& out)
+{
+    using S = SubcommandRequest::ShapeMethod;
+    ShapeReport& d = out.shape;
+    out.shaped = true;
+    if (r.shape_method == S::frequency_sampling) {
+        d.method = "frequency sampling";
+        d.frequencies = r.sampling.frequencies;
+        d.gains = r.sampling.gains;
+        d.antisymmetric = r.sampling.antisymmetric;
+        for (double& f : d.frequencies) f *= r.sample_rate > 0 ? r.sample_rate / 2 : 1;
+        out.taps = methods::frequency_sampling(r.sampling);
+        return 0;
+    }
+    d.bands = r.bands_given;
+    d.weight = r.shape_method == S::firls ? r.firls.weight : r.remez.weight;
+    if (r.shape_method == S::firls) {
+        d.method = "firls";
+        d.desired = r.firls.desired;
+        const methods::LeastSquaresResult got = methods::least_squares(r.firls, true);
+        d.condition_number = got.condition_number;
+        out.taps = got.taps;
+    } else {
+        d.method = "remez";
+        d.desired = r.remez.desired;
+        const methods::RemezResult got = methods::remez(r.remez);
+        d.iterations = got.iterations;
+        d.deviation = got.deviation;
+        if (!got.converged) {
+            std::cerr << who << ": remez: " << got.failure << "\n";
+            return 1;
+        }
+        out.taps = got.taps;
+        if (r.remez.type == methods::RemezType::hilbert) {
+            for (double& v : out.taps) v = -v;
+            d.textbook_sign = true;
+        }
+    }
+    // the passbands the figures measure: the bands whose desired gain is not zero (a multiband's)
+    if (r.filter.type == methods::FilterType::multiband) {
+        const std::vector<double>& b = r.shape_method == S::firls ? r.firls.bands : r.remez.bands;
+        for (std::size_t i = 0; 2 * i + 1 < b.size(); i++) {
+            const double g = r.shape_method == S::firls ? std::max(r.firls.desired[2 * i], r.firls.desired[2 * i + 1])
+                                                        : r.remez.desired[i];
+            if (g == 0) continue;
+            const double lo = b[2 * i], hi = b[2 * i + 1];
+            out.bands.push_back({lo, hi, lo == 0 ? 0.0 : hi == 1 ? 1.0 : 0.5 * (lo + hi), lo > 0, hi < 1});
+        }
+    }
+    return 0;
+}
 
 // A design from tolerances: the shortest by the method (auto: by each, the shortest kept), or
 // the length asked for, checked.  0, or the exit status with the reason on standard error.
@@ -89,20 +146,30 @@ int design_from_tolerances(const SubcommandRequest& r, const char* who, Computed
     const methods::Method chosen = r.method == M::kaiser ? methods::Method::kaiser
                                    : r.method == M::firls ? methods::Method::firls
                                                           : methods::Method::remez;
+    // Made minimum phase, the filter's magnitude is about the square root of its prototype's:
+    // the prototype is designed to the squared tolerances (AS doubled, delta_p' = 2 dp - dp^2) so
+    // that the result can meet the ones asked for; the result is checked against those.
+    methods::Tolerances prototype = r.tolerances;
+    if (r.minimum_phase) {
+        const double dp = methods::passband_deviation(r.tolerances.ripple_db);
+        const double wide = 2 * dp - dp * dp;
+        prototype.ripple_db = 20 * std::log10((1 + wide) / (1 - wide));
+        prototype.attenuation_db = std::min(2 * r.tolerances.attenuation_db, methods::max_attenuation_db);
+    }
     if (r.taps_given) {
-        if (!methods::length_allowed(chosen, r.tolerances, r.filter.taps)) {
+        if (!methods::length_allowed(chosen, prototype, r.filter.taps)) {
             std::cerr << who << ": --taps: " << methods::method_name(chosen) << " needs an odd length of 3 or more here"
                       << "\n" << usage_of(Face::design) << "\n";
             return 2;
         }
-        t.design = methods::design_at(chosen, r.tolerances, r.filter.taps, r.grid_density);
+        t.design = methods::design_at(chosen, prototype, r.filter.taps, r.grid_density);
         t.tried = {t.design};
     } else if (r.method == M::automatic) {
-        const methods::AutoDesign a = methods::shortest_auto(r.tolerances, r.grid_density);
+        const methods::AutoDesign a = methods::shortest_auto(prototype, r.grid_density);
         t.design = a.chosen;
         t.tried = a.tried;
     } else {
-        t.design = methods::shortest(chosen, r.tolerances, r.grid_density);
+        t.design = methods::shortest(chosen, prototype, r.grid_density);
         t.tried = {t.design};
     }
     if (!t.design.designed || (!r.taps_given && !t.design.meets)) {
@@ -137,7 +204,9 @@ int design_from_tolerances(const SubcommandRequest& r, const char* who, Computed
 // standard error.
 int compute(const SubcommandRequest& r, const char* who, Computed& out)
 {
-    if (r.design && r.from_tolerances) {
+    if (r.design && r.shape_method != SubcommandRequest::ShapeMethod::none) {
+        if (int status = design_shape(r, who, out)) return status;
+    } else if (r.design && r.from_tolerances) {
         if (int status = design_from_tolerances(r, who, out)) return status;
     } else if (r.design) {
         std::string problem;
@@ -173,9 +242,15 @@ int compute(const SubcommandRequest& r, const char* who, Computed& out)
                       << ": the conversion gives no finite taps (hilbert needs unity passbands and zero stopbands)\n";
             return 1;
         }
-        out.tolerances.minimum_phase = true;
-        out.tolerances.minimum_phase_method = r.minimum_phase_method;
-        out.tolerances.minimum_phase_error = methods::minimum_phase_magnitude_error(linear, out.taps);
+        const double error = methods::minimum_phase_magnitude_error(linear, out.taps);
+        out.tolerances.minimum_phase = out.shape.minimum_phase = true;
+        out.tolerances.minimum_phase_method = out.shape.minimum_phase_method = r.minimum_phase_method;
+        out.tolerances.minimum_phase_error = out.shape.minimum_phase_error = error;
+        if (!out.from_tolerances && !out.shaped) {
+            // a window design made minimum phase: reported as a shape of its own
+            out.shaped = true;
+            out.shape.method = "window method";
+        }
         if (out.from_tolerances) out.tolerances.design.check = methods::check(out.taps, r.tolerances);
     }
     return 0;
@@ -194,6 +269,9 @@ void result(const SubcommandRequest& r, Computed& c, RunReport& report)
         if (c.from_tolerances) {
             report.request.taps = static_cast<int>(c.taps.size());
             report.tolerances = &c.tolerances;
+        } else if (c.shaped) {
+            report.request.taps = static_cast<int>(c.taps.size());
+            report.shape = &c.shape;
         }
     } else {
         report.input = r.input;
@@ -339,6 +417,12 @@ int run_subcommand(int argc, char* argv[])
         session.source = display.get();
         session.outputs = &outputs;
         outputs.add(std::move(display));
+    }
+    if (c.from_tolerances && !c.tolerances.design.check.meets) {
+        std::cerr << who << ": the design does not meet its tolerances (passband ripple "
+                  << short_number(c.tolerances.design.check.ripple_db) << " dB, stopband "
+                  << short_number(-c.tolerances.design.check.attenuation_db) << " dB); the file is written\n";
+        status = 1;
     }
     if (!write_coefficients(r, c, report)) status = 1;
     if (!r.response.empty() && !write_response(r, c)) status = 1;

@@ -80,7 +80,9 @@ std::vector<std::string> report_lines(const RunReport& r)
         lines.push_back(std::string(filter_type_name(r.request.type)) + " filter designed by " + r.program + " (" +
                         methods::method_name(t.design.method) + "): " + std::to_string(t.design.taps) + " taps, " +
                         (k.meets ? "meets" : "does not meet") + " its tolerances" +
-                        (t.taps_given ? " (the length asked for)" : " (the shortest that does)"));
+                        (t.taps_given ? " (the length asked for)"
+                         : t.minimum_phase ? " (made minimum phase from the shortest prototype that meets them squared)"
+                                           : " (the shortest that does)"));
         lines.push_back("passband ripple " + short_number(k.ripple_db) + " dB (spec " +
                         short_number(t.tolerances.ripple_db) + " dB); stopband " + short_number(-k.attenuation_db) +
                         " dB (spec " + short_number(-t.tolerances.attenuation_db) + " dB); checked at " +
@@ -102,6 +104,34 @@ std::vector<std::string> report_lines(const RunReport& r)
             lines.push_back(std::string("minimum phase (") + methods::minimum_phase_method_name(t.minimum_phase_method) +
                             "): " + std::to_string(r.figures.taps) + " taps, magnitude error against sqrt|H| " +
                             short_number(t.minimum_phase_error));
+    } else if (r.designed && r.shape) {
+        const ShapeReport& d = *r.shape;
+        lines.push_back(std::string(filter_type_name(r.request.type)) + " filter designed by " + r.program + " (" +
+                        d.method + "): " + std::to_string(r.figures.taps) + " taps" +
+                        (d.method == "frequency sampling" ? ", " + window_name(r.request.window) + " window" : std::string()));
+        auto listed = [&](const std::vector<double>& v, bool frequencies) {
+            std::string t;
+            for (std::size_t i = 0; i < v.size(); i++)
+                t += (i ? "," : "") + (frequencies ? frequency_text(r, v[i] / (r.sample_rate > 0 ? r.sample_rate / 2 : 1))
+                                                   : short_number(v[i]));
+            return t;
+        };
+        if (!d.bands.empty())
+            lines.push_back("bands " + listed(d.bands, true) + ", desired " + listed(d.desired, false) +
+                            (d.weight.empty() ? std::string() : ", weight " + listed(d.weight, false)));
+        if (!d.frequencies.empty())
+            lines.push_back("frequencies " + listed(d.frequencies, true) + ", gains " + listed(d.gains, false) +
+                            (d.antisymmetric ? ", antisymmetric" : ""));
+        if (d.method == "remez")
+            lines.push_back("remez: " + std::to_string(d.iterations) + " iterations, deviation " + short_number(d.deviation));
+        if (d.method == "firls")
+            lines.push_back("firls: condition number of the normal equations " + short_number(d.condition_number));
+        if (d.textbook_sign)
+            lines.push_back("textbook sign, H = -j sgn(w): the taps are -1 x scipy.signal.remez's (type='hilbert')");
+        if (d.minimum_phase)
+            lines.push_back(std::string("minimum phase (") + methods::minimum_phase_method_name(d.minimum_phase_method) +
+                            "): " + std::to_string(r.figures.taps) + " taps, magnitude error against sqrt|H| " +
+                            short_number(d.minimum_phase_error));
     } else if (r.designed) {
         lines.push_back(std::string(filter_type_name(r.request.type)) + " filter designed by " + r.program +
                         " (window method): " + std::to_string(r.request.taps) + " taps, " +
@@ -196,7 +226,22 @@ std::string report_json_members(const RunReport& r)
     j["command"] = r.designed ? "design" : "analyse";
     ordered_json params;
     const ordered_json rate = r.sample_rate > 0 ? ordered_json(r.sample_rate) : ordered_json(nullptr);
-    if (r.designed) {
+    if (r.designed && r.shape) {
+        const ShapeReport& d = *r.shape;
+        params["type"] = filter_type_name(r.request.type);
+        params["taps"] = r.figures.taps;
+        if (d.frequencies.empty()) {
+            params["bands"] = d.bands;
+            params["desired"] = d.desired;
+            params["weight"] = d.weight;
+        } else {
+            params["frequencies"] = d.frequencies;
+            params["gains"] = d.gains;
+            params["antisymmetric"] = d.antisymmetric;
+            params["window"] = window_name(r.request.window);
+        }
+        params["sample_rate"] = rate;
+    } else if (r.designed) {
         params["type"] = filter_type_name(r.request.type);
         params["taps"] = r.request.taps;
         params["window"] = window_name(r.request.window);
@@ -208,6 +253,18 @@ std::string report_json_members(const RunReport& r)
         params["sample_rate"] = rate;
     }
     j["parameters"] = params;
+    if (r.designed && r.shape) {
+        const ShapeReport& d = *r.shape;
+        j["method"] = d.method;
+        j["iterations"] = d.method == "remez" ? ordered_json(d.iterations) : ordered_json(nullptr);
+        j["deviation"] = d.method == "remez" ? ordered_json(d.deviation) : ordered_json(nullptr);
+        j["condition_number"] = d.method == "firls" && std::isfinite(d.condition_number) ? ordered_json(d.condition_number)
+                                                                                         : ordered_json(nullptr);
+        j["sign"] = d.textbook_sign ? "textbook" : "scipy";
+        j["minimum_phase"] = d.minimum_phase ? ordered_json({{"method", methods::minimum_phase_method_name(d.minimum_phase_method)},
+                                                             {"magnitude_error", d.minimum_phase_error}})
+                                             : ordered_json(nullptr);
+    }
     if (r.designed && r.tolerances) {
         const ToleranceReport& t = *r.tolerances;
         const methods::Check& k = t.design.check;
@@ -286,6 +343,11 @@ std::string report_title(const RunReport& r)
 {
     if (!r.designed)
         return (r.input == "-" ? std::string("standard input") : r.input) + ", " + std::to_string(r.figures.taps) + " taps";
+    if (r.tolerances)
+        return std::string(filter_type_name(r.request.type)) + ", " + std::to_string(r.figures.taps) + " taps, " +
+               methods::method_name(r.tolerances->design.method) + (r.tolerances->design.check.meets ? ", meets" : ", misses");
+    if (r.shape)
+        return std::string(filter_type_name(r.request.type)) + ", " + std::to_string(r.figures.taps) + " taps, " + r.shape->method;
     return std::string(filter_type_name(r.request.type)) + ", " + std::to_string(r.request.taps) + " taps, " +
            window_name(r.request.window) + ", " + cutoffs_text(r);
 }

@@ -28,6 +28,10 @@
 //   "condition_number"         firls's normal equations (null otherwise)
 //   "methods_tried" [{"method", "taps", "meets"}] (taps null where none was found)
 //   "minimum_phase" null, or {"method", "magnitude_error"} (max | |H_min| - sqrt|H| |)
+// A multiband, differentiator, hilbert or arbitrary design has as "parameters" "type", "taps",
+// "bands", "desired", "weight" (or "frequencies", "gains", "antisymmetric", "window") and
+// "sample_rate", then "method", "iterations", "deviation", "condition_number", "sign"
+// ("textbook": hilbert's taps are -1 x scipy's; else "scipy") and "minimum_phase".
 // A gain of -inf (an exact zero) is null in JSON.
 #pragma once
 
@@ -57,6 +61,21 @@ struct ToleranceReport {
     double minimum_phase_error = 0;
 };
 
+// What a multiband, differentiator, hilbert or arbitrary design found.
+struct ShapeReport {
+    std::string method;                  // "remez", "firls", "frequency sampling"
+    std::vector<double> bands, desired, weight;  // as given (multiband, differentiator, hilbert)
+    std::vector<double> frequencies, gains;      // as given (arbitrary)
+    bool antisymmetric = false;
+    int iterations = 0;                  // remez
+    double deviation = 0;                // remez
+    double condition_number = 0;         // firls
+    bool textbook_sign = false;          // hilbert: -1 x scipy's taps
+    bool minimum_phase = false;
+    methods::MinimumPhaseMethod minimum_phase_method = methods::MinimumPhaseMethod::homomorphic;
+    double minimum_phase_error = 0;
+};
+
 struct RunReport {
     bool designed = true;                // fir design; false: fir analyse
     std::string program;                 // "fir 1.0.0"
@@ -67,6 +86,7 @@ struct RunReport {
     analysis::Figures figures;
     const QuantisedDesign* quantised = nullptr;  // with --quantize: the integers and their figures
     const ToleranceReport* tolerances = nullptr;  // a design from tolerances
+    const ShapeReport* shape = nullptr;           // a multiband, differentiator, hilbert or arbitrary design
 };
 
 // The lines on the run and every figure (no comment marks), ending with a line on the taps.

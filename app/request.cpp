@@ -67,7 +67,121 @@ bool classic_request(const CommandLine& c, ClassicRequest& r, std::string& error
 }
 
 namespace {
+
 bool finish_subcommand(const CommandLine& c, SubcommandRequest& r, std::string& error);
+
+// The option a method's reason concerns, by the words it uses.
+std::string option_for(const std::string& reason, bool sampling)
+{
+    static const std::pair<const char*, const char*> words[] = {
+        {"desired", "--desired"}, {"weight", "--weight"}, {"narrower", "--bands"}, {"grid points", "--bands"},
+        {"grid density", "--grid-density"}, {"taps", "--taps"},
+        {"gain", "--gains"}, {"frequenc", "--frequencies"}, {"jump", "--frequencies"}, {"points", "--frequencies"}};
+    for (const auto& w : words)
+        if (reason.find(w.first) != std::string::npos) return w.second;
+    return sampling ? "--frequencies" : "--bands";
+}
+
+// multiband, differentiator, hilbert and arbitrary.
+bool shape_request(const CommandLine& c, SubcommandRequest& r, double nyquist, std::string& error)
+{
+    using M = CommandLine::Method;
+    using T = methods::FilterType;
+    if (!c.have_taps) {
+        error = "--taps is missing: the number of taps, 1 to " + std::to_string(methods::max_taps);
+        return false;
+    }
+    r.filter.taps = c.taps;
+    auto in_nyquist = [&](const std::vector<double>& v) {
+        std::vector<double> out;
+        for (double f : v) out.push_back(f / nyquist);
+        return out;
+    };
+    if (c.type == T::arbitrary) {
+        if (c.have_method && c.method != M::automatic) {
+            error = "--method: an arbitrary design is made by frequency sampling";
+            return false;
+        }
+        if (!c.have_frequencies || !c.have_gains) {
+            error = std::string(c.have_frequencies ? "--gains" : "--frequencies") +
+                    " is missing: an arbitrary design takes --frequencies=0,...,Nyquist and one gain each (--gains)";
+            return false;
+        }
+        r.shape_method = SubcommandRequest::ShapeMethod::frequency_sampling;
+        r.sampling.taps = c.taps;
+        r.sampling.frequencies = in_nyquist(c.frequencies);
+        // the last frequency, typed as Nyquist in Hz, is Nyquist exactly
+        if (!r.sampling.frequencies.empty() && c.frequencies.back() == nyquist) r.sampling.frequencies.back() = 1.0;
+        r.sampling.gains = c.gains;
+        r.sampling.antisymmetric = c.antisymmetric;
+        r.sampling.window = r.filter.window;
+        const std::string problem = methods::frequency_sampling_problem(r.sampling);
+        if (!problem.empty()) {
+            error = option_for(problem, true) + ": " + problem;
+            return false;
+        }
+        return true;
+    }
+    if (c.antisymmetric) {
+        error = "--antisymmetric: only an arbitrary design takes it (differentiator and hilbert are antisymmetric)";
+        return false;
+    }
+    if (!c.have_bands) {
+        error = "--bands is missing: band edges in pairs (F0,F1,F2,F3,...)";
+        return false;
+    }
+    const bool firls = c.type == T::multiband && c.have_method && c.method == M::firls;
+    if (c.have_method && c.method != M::remez && c.method != M::automatic && !firls) {
+        error = std::string("--method: a ") + methods::filter_type_name(c.type) + " design is made by remez" +
+                (c.type == T::multiband ? " or firls" : "");
+        return false;
+    }
+    const std::size_t nbands = c.bands.size() / 2;
+    std::vector<double> desired = c.desired;
+    if (!c.have_desired) {
+        if (c.type == T::multiband) {
+            error = "--desired is missing: one gain per band";
+            return false;
+        }
+        desired.assign(nbands, 1.0);
+    }
+    r.bands_given = c.bands;
+    if (firls) {
+        r.shape_method = SubcommandRequest::ShapeMethod::firls;
+        r.firls.taps = c.taps;
+        r.firls.bands = in_nyquist(c.bands);
+        if (!r.firls.bands.empty() && c.bands.back() == nyquist) r.firls.bands.back() = 1.0;
+        if (desired.size() == nbands) {
+            for (double d : desired) r.firls.desired.insert(r.firls.desired.end(), {d, d});
+        } else {
+            r.firls.desired = desired;
+        }
+        r.firls.weight = c.weight;
+        const std::string problem = methods::least_squares_problem(r.firls);
+        if (!problem.empty()) {
+            error = option_for(problem, false) + ": " + problem;
+            return false;
+        }
+        return true;
+    }
+    r.shape_method = SubcommandRequest::ShapeMethod::remez;
+    r.remez.taps = c.taps;
+    r.remez.bands = in_nyquist(c.bands);
+    if (!r.remez.bands.empty() && c.bands.back() == nyquist) r.remez.bands.back() = 1.0;
+    r.remez.desired = desired;
+    r.remez.weight = c.weight;
+    r.remez.grid_density = c.grid_density;
+    r.remez.type = c.type == T::differentiator ? methods::RemezType::differentiator
+                   : c.type == T::hilbert      ? methods::RemezType::hilbert
+                                               : methods::RemezType::bandpass;
+    const std::string problem = methods::remez_problem(r.remez);
+    if (!problem.empty()) {
+        error = option_for(problem, false) + ": " + problem;
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool subcommand_request(const CommandLine& c, SubcommandRequest& r, std::string& error)
@@ -85,7 +199,7 @@ bool subcommand_request(const CommandLine& c, SubcommandRequest& r, std::string&
     r.display = c.display;
     if (r.design) {
         if (!c.have_type) {
-            error = "the type is missing: lowpass, highpass, bandpass or bandstop";
+            error = "the type is missing: lowpass, highpass, bandpass, bandstop, multiband, differentiator, hilbert or arbitrary";
             return false;
         }
         const double nyquist = c.sample_rate > 0 ? 0.5 * c.sample_rate : 1.0;
@@ -97,6 +211,15 @@ bool subcommand_request(const CommandLine& c, SubcommandRequest& r, std::string&
         // fir design's window is hamming unless named, as scipy's firwin (the classic's stays rectangular)
         r.filter.window = c.have_window ? c.window : methods::Window{methods::WindowKind::hamming, 0};
         const bool any_tolerance = c.have_passband || c.have_stopband || c.have_ripple || c.have_attenuation;
+        if (!methods::is_window_type(c.type)) {
+            if (any_tolerance || c.have_cutoff) {
+                error = std::string(c.have_cutoff ? "--cutoff" : "--passband") + ": a " +
+                        methods::filter_type_name(c.type) + " design takes " +
+                        (c.type == methods::FilterType::arbitrary ? "--frequencies and --gains" : "--bands and --desired");
+                return false;
+            }
+            return shape_request(c, r, nyquist, error) && finish_subcommand(c, r, error);
+        }
         if (any_tolerance) {
             if (c.have_cutoff) {
                 error = "--cutoff: give either the cutoffs or the tolerances (--passband, --stopband), not both";

@@ -289,6 +289,7 @@ RemezResult remez(const RemezRequest& r)
     for (int j = 0; j < nfcns; j++) ext[j] = static_cast<int>(j * step);
     ext[nfcns] = ngrid - 1;
 
+    std::vector<int> previous_ext;
     std::vector<double> x(nz), y(nz), ad, err(ngrid);
     double dev = 0;
     bool settled = false;
@@ -360,9 +361,11 @@ RemezResult remez(const RemezRequest& r)
         if (!settled) {
             double largest = 0;
             for (double e : err) largest = std::max(largest, std::fabs(e));
-            // Every extremum equals the deviation to rounding: the reference can only trade ties,
-            // and the polynomial through the present one is the answer.
-            settled = largest <= dev * (1 + 1e-13);
+            // Every extremum equals the deviation to rounding (a few hundred ulps): the reference
+            // can only trade ties, and the polynomial through the present one is the answer.
+            // (A reference that only trades places with the one before it is such a tie too.)
+            settled = largest <= dev * (1 + 1e-11) || cand == previous_ext;
+            previous_ext = ext;
             if (!settled) ext = cand;
         }
     }

@@ -15,7 +15,11 @@ const struct {
 } types[] = {{"lowpass", FilterType::lowpass},
              {"highpass", FilterType::highpass},
              {"bandpass", FilterType::bandpass},
-             {"bandstop", FilterType::bandstop}};
+             {"bandstop", FilterType::bandstop},
+             {"multiband", FilterType::multiband},
+             {"differentiator", FilterType::differentiator},
+             {"hilbert", FilterType::hilbert},
+             {"arbitrary", FilterType::arbitrary}};
 
 double sinc(double x)
 {
@@ -58,6 +62,12 @@ const char* filter_type_name(FilterType type)
     for (const auto& t : types)
         if (t.type == type) return t.name;
     return "lowpass";
+}
+
+bool is_window_type(FilterType type)
+{
+    return type == FilterType::lowpass || type == FilterType::highpass || type == FilterType::bandpass ||
+           type == FilterType::bandstop;
 }
 
 bool is_band(FilterType type) { return type == FilterType::bandpass || type == FilterType::bandstop; }

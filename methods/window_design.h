@@ -13,11 +13,16 @@
 
 namespace methods {
 
-enum class FilterType { lowpass, highpass, bandpass, bandstop };
+// The four the window method designs, then the shapes of the other methods: multiband (remez
+// or firls over bands), differentiator and hilbert (remez), arbitrary (frequency sampling).
+enum class FilterType { lowpass, highpass, bandpass, bandstop, multiband, differentiator, hilbert, arbitrary };
+// Whether the window method (and a design from tolerances) takes the type.
+bool is_window_type(FilterType type);
 
 constexpr int max_taps = 65535;
 
-// Reads "lowpass", "highpass", "bandpass" or "bandstop".
+// Reads "lowpass", "highpass", "bandpass", "bandstop", "multiband", "differentiator", "hilbert"
+// or "arbitrary".
 bool parse_filter_type(const std::string& word, FilterType& type);
 const char* filter_type_name(FilterType type);
 // Whether the type takes two cutoffs.

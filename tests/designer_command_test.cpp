@@ -43,7 +43,7 @@ TEST(DesignerCommand, ErrorsAsOneTable)
         bool usage;        // the usage follows
     } cases[] = {
         {{"design"}, 2, "fir design: the type is missing", true},
-        {{"design", "lowpas", "--taps=3", "--cutoff=0.5"}, 2, "the type is lowpass, highpass, bandpass or bandstop, not 'lowpas'", true},
+        {{"design", "lowpas", "--taps=3", "--cutoff=0.5"}, 2, "the type is lowpass, highpass, bandpass, bandstop, multiband, differentiator, hilbert or arbitrary, not 'lowpas'", true},
         {{"design", "lowpass", "--cutoff=0.5"}, 2, "--taps is missing", true},
         {{"design", "lowpass", "--taps=21"}, 2, "--cutoff is missing", true},
         {{"design", "lowpass", "--taps=0", "--cutoff=0.5"}, 2, "--taps takes a whole number from 1 to 65535", true},
