@@ -1,9 +1,10 @@
-// window_design: the ideal response of each band, the window and the scaling, in the order of
-// scipy.signal.firwin's own arithmetic so that the values round alike: h = sum over the bands
-// [l, r] of r sinc(r m) - l sinc(l m), m = i - (n-1)/2, sinc(x) = sin(pi x) / (pi x).
+// window_design: the filter types' bands, their checks and their passbands for the figures; the
+// taps themselves are window_method's (firwin's arithmetic, in one place).
 #include "methods/window_design.h"
 
 #include <cmath>
+
+#include "methods/window_method.h"
 
 namespace methods {
 
@@ -20,12 +21,6 @@ const struct {
              {"differentiator", FilterType::differentiator},
              {"hilbert", FilterType::hilbert},
              {"arbitrary", FilterType::arbitrary}};
-
-double sinc(double x)
-{
-    const double y = M_PI * (x == 0 ? 1.0e-20 : x);
-    return std::sin(y) / y;
-}
 
 bool passes_zero(FilterType type) { return type == FilterType::lowpass || type == FilterType::bandstop; }
 
@@ -109,27 +104,13 @@ double scale_frequency(const DesignRequest& r)
 
 std::vector<double> design_taps(const DesignRequest& r)
 {
-    const int n = r.taps;
-    const double alpha = 0.5 * (n - 1);
-    std::vector<double> h(n, 0.0);
-    for (const auto& band : passbands(r)) {
-        const double left = band.first, right = band.second;
-        for (int i = 0; i < n; i++) {
-            const double m = i - alpha;
-            h[i] += right * sinc(right * m);
-            h[i] -= left * sinc(left * m);
-        }
-    }
-    const std::vector<double> w = window_values(r.window, n);
-    for (int i = 0; i < n; i++) h[i] *= w[i];
-    if (r.scale) {
-        const double f = scale_frequency(r);
-        double s = 0;
-        for (int i = 0; i < n; i++) s += h[i] * std::cos(M_PI * (i - alpha) * f);
-        if (s == 0 || !std::isfinite(s)) return {};
-        for (double& v : h) v /= s;
-    }
-    return h;
+    WindowMethodRequest w;
+    w.taps = r.taps;
+    w.cutoffs = r.cutoffs;
+    w.pass_zero = passes_zero(r.type);
+    w.window = r.window;
+    w.scale = r.scale;
+    return window_method(w);
 }
 
 bool design(const DesignRequest& request, std::vector<double>& taps, std::string& problem)
