@@ -130,6 +130,19 @@ double interpolate(double t, const std::vector<double>& x, const std::vector<dou
     return num / den;
 }
 
+// The same at a t that is none of the x_j (t - x_j is never 0): the loop without its test.
+double interpolate_away(double t, const std::vector<double>& x, const std::vector<double>& y,
+                        const std::vector<double>& ad)
+{
+    double num = 0, den = 0;
+    for (std::size_t j = 0; j < x.size(); j++) {
+        const double c = ad[j] / (t - x[j]);
+        num += c * y[j];
+        den += c;
+    }
+    return num / den;
+}
+
 // sum a_k T_k(t) by Clenshaw's recurrence.
 double chebyshev_sum(const std::vector<double>& a, double t)
 {
@@ -317,7 +330,13 @@ RemezResult remez(const RemezRequest& r)
         for (int j = 0; j < nz; j++) y[j] = g.des[ext[j]] - (j % 2 == 0 ? 1.0 : -1.0) * delta / g.wt[ext[j]];
 
         // The weighted error on the grid, and its alternating extrema of at least the deviation.
-        for (int k = 0; k < ngrid; k++) err[k] = (interpolate(g.x[k], x, y, ad) - g.des[k]) * g.wt[k];
+        // (At the reference's own points the polynomial is y.)
+        std::vector<int> reference_at(ngrid, -1);
+        for (int j = 0; j < nz; j++) reference_at[ext[j]] = j;
+        for (int k = 0; k < ngrid; k++) {
+            const double p = reference_at[k] >= 0 ? y[reference_at[k]] : interpolate_away(g.x[k], x, y, ad);
+            err[k] = (p - g.des[k]) * g.wt[k];
+        }
         // (The reference's own points are at the deviation by construction, but computed as
         // (y - desired) * weight they may fall an ulp of y short of it: they always count.)
         const double floor_ = dev * (1 - 1e-9);

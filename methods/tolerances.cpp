@@ -409,8 +409,20 @@ AutoDesign shortest_auto(const Tolerances& t, int grid_density)
     int bound = max_search_taps;
     for (const Design* d : {&kaiser, &remez})
         if (d->meets) bound = std::min(bound, d->taps - 1);
-    Design firls_found = shortest(Method::firls, t, grid_density, bound);
+    // Its squared error only falls as it lengthens, so where the longest length below the bound
+    // fails, no shorter one is tried.
+    int top = bound % 2 == 1 ? bound : bound - 1;
+    Design firls_found;
+    if (top >= 3 && design_at(Method::firls, t, top, grid_density).meets) {
+        firls_found = shortest(Method::firls, t, grid_density, bound);
+    } else {
+        firls_found.method = Method::firls;
+        firls_found.estimate = estimate_of(Method::firls, t);
+        firls_found.designs_tried = 1;
+        firls_found.failure = "none shorter than " + std::to_string(bound + 1) + " taps";
+    }
     if (!firls_found.meets && firls_found.failure.empty()) firls_found.failure = "none shorter";
+    firls_found.meets = firls_found.meets && firls_found.taps <= bound;
     const Design firls = firls_found;
     a.tried = {kaiser, remez, firls};
     const Design* best = nullptr;

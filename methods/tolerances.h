@@ -98,7 +98,8 @@ bool length_allowed(Method method, const Tolerances& t, int taps);
 Design shortest(Method method, const Tolerances& t, int grid_density = 16, int cap = max_search_taps);
 
 // auto: the shortest among kaiser and remez, and firls when it is shorter still; ties go to
-// remez.  `tried` holds each method's result in the order kaiser, remez, firls.
+// remez.  firls is searched only when it meets at the longest odd length below the better of
+// the two (its least-squares error falls with the length; its peak error all but always too).  `tried` holds each method's result in the order kaiser, remez, firls.
 struct AutoDesign {
     Design chosen;
     std::vector<Design> tried;
