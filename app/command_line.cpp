@@ -359,8 +359,10 @@ const char* const classic_usage =
     "       fir design TYPE ... | fir analyse [FILE|-] ... (fir design --help)";
 
 const char* const classic_help =
-    "Design FIR filters by the window method with a rectangular window and plot their\n"
-    "amplitude response.\n"
+    "Design FIR filters and analyse them.  Without a subcommand: the classic dialogue, which\n"
+    "designs low-pass, high-pass, band-pass and band-reject filters by the window method with\n"
+    "a rectangular window and plots their amplitude response.  fir design and fir analyse are\n"
+    "the designer's commands (below).  Every option: man fir.\n"
     "\n"
     "  --display=KIND    where plots are shown:\n"
     "                      auto      the terminal's pixel graphics, else a window, else\n"

@@ -13,7 +13,7 @@ const std::vector<FormatRow> rows = {
     {Format::json, "json", "json", json_file, json_file, read_json, false, false, {0, 0}, ""},
     {Format::cmsis, "cmsis", "h", cmsis_real, cmsis_integer, nullptr, true, true, {16, 32},
      "--quantize=16 (q15) or --quantize=32 (q31), or no --quantize (f32)"},
-    {Format::intel, "intel", "txt", intel_real, intel_integer, nullptr, true, false, {0, 0}, ""},
+    {Format::intel, "intel", "txt", intel_real, intel_integer, read_intel, true, false, {0, 0}, ""},
     {Format::readmemh, "readmemh", "mem", nullptr, readmemh_integer, nullptr, true, false, {0, 0}, ""},
 };
 
@@ -50,7 +50,6 @@ bool format_of_path(const std::string& path, Format& format)
     return false;
 }
 
-const char* format_word(Format format) { return row_of(format).word; }
 const char* extension_of(Format format) { return row_of(format).extension; }
 
 std::string format_words(const std::string& separator, bool classic)

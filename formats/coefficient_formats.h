@@ -35,7 +35,6 @@ const FormatRow& row_of(Format format);
 bool format_named(const std::string& word, Format& format);
 // The format of a file's extension (the first row with it: .txt text, .h c); false for none.
 bool format_of_path(const std::string& path, Format& format);
-const char* format_word(Format format);
 const char* extension_of(Format format);
 // The words for messages and usage lines: "text, csv, c, coe, json, cmsis, intel or readmemh"
 // (`separator` ", " with " or " last), or with "|" throughout; only the classic's when `classic`.

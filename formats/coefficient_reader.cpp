@@ -2,6 +2,7 @@
 // whose positions of values are found again by a small scan of the array (the parser keeps none).
 #include "formats/coefficient_reader.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -68,6 +69,9 @@ std::vector<std::string> lines_of(const std::string& text)
     }
     return lines;
 }
+
+// A line without its comment (from `mark` on) and its blanks.
+std::string without_comment(const std::string& line, char mark) { return trimmed(line.substr(0, line.find(mark))); }
 
 int line_at(const std::string& text, std::size_t byte)
 {
@@ -136,10 +140,7 @@ bool read_lines(const std::string& text, std::vector<double>& taps, ReadProblem&
     bool seen_data = false;
     for (std::size_t i = 0; i < lines.size(); i++) {
         const int line = static_cast<int>(i + 1);
-        std::string s = lines[i];
-        const std::size_t hash = s.find('#');
-        if (hash != std::string::npos) s.erase(hash);
-        s = trimmed(s);
+        const std::string s = without_comment(lines[i], '#');
         if (s.empty()) continue;
         if (!seen_data && std::isalpha(static_cast<unsigned char>(s[0])) && lower(s).rfind("inf", 0) != 0 &&
             lower(s).rfind("nan", 0) != 0) {
@@ -260,6 +261,32 @@ bool read_json(const std::string& text, std::vector<double>& taps, ReadProblem& 
     return true;
 }
 
+bool read_intel(const std::string& text, std::vector<double>& taps, ReadProblem& p)
+{
+    const std::vector<std::string> lines = lines_of(text);
+    int data_line = 0;
+    for (std::size_t i = 0; i < lines.size(); i++) {
+        const int line = static_cast<int>(i + 1);
+        const std::string s = without_comment(lines[i], '#');
+        if (s.empty()) continue;
+        if (data_line) return fail(p, line, "a second line of coefficients (the file holds one bank, on line " +
+                                                std::to_string(data_line) + ")");
+        data_line = line;
+        std::size_t start = 0;
+        while (true) {
+            const std::size_t comma = s.find(',', start);
+            const std::string field = trimmed(s.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+            double v = 0;
+            if (!number(field, v)) return fail(p, line, shown(field) + " is not a number");
+            if (!add(taps, v, line, p)) return false;
+            if (comma == std::string::npos) break;
+            start = comma + 1;
+        }
+    }
+    if (taps.empty()) return fail(p, 0, "no coefficients");
+    return true;
+}
+
 const char* coefficient_form(const std::string& text)
 {
     const std::size_t first = text.find_first_not_of(" \t\r\n");
@@ -268,6 +295,13 @@ const char* coefficient_form(const std::string& text)
         std::string s = line.substr(0, line.find(';'));
         s = lower(trimmed(s));
         if (s.rfind("radix", 0) == 0 || s.rfind("coefdata", 0) == 0) return "coe";
+    }
+    // Intel FIR II: the first line that is not a comment holds every coefficient, comma-separated
+    for (const std::string& line : lines_of(text)) {
+        const std::string s = without_comment(line, '#');
+        if (s.empty()) continue;
+        if (std::count(s.begin(), s.end(), ',') >= 2) return "intel";
+        break;
     }
     return "lines";
 }

@@ -2,6 +2,7 @@
 // formats, coefficient_formats.h, picks the reader for a text):
 //   JSON       an object with a "coefficients" array of numbers (the program's own JSON), or a
 //              bare array of numbers
+//   Intel      Intel FIR II's bank: "#" comments, then every coefficient on one line, comma-separated
 //   COE        the coefficient file of FPGA filter generators: "radix=10;" and
 //              "coefdata=v, v, ...;" (";" starts a comment); real values need radix 10
 //   lines      everything else: one number per line, or "index,coefficient" with the indices
@@ -30,8 +31,10 @@ constexpr std::size_t max_read_taps = 1 << 20;
 bool read_json(const std::string& text, std::vector<double>& taps, ReadProblem& problem);
 bool read_coe(const std::string& text, std::vector<double>& taps, ReadProblem& problem);
 bool read_lines(const std::string& text, std::vector<double>& taps, ReadProblem& problem);
+bool read_intel(const std::string& text, std::vector<double>& taps, ReadProblem& problem);
 
-// The form the text is read in: "json", "coe" or "lines".
+// The form the text is read in: "json", "coe", "intel" (a first line of numbers with two commas
+// or more) or "lines".
 const char* coefficient_form(const std::string& text);
 
 }  // namespace formats
