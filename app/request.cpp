@@ -1,6 +1,8 @@
 // request: the checks across a command line's options, each naming its option.
 #include "app/request.h"
 
+#include <algorithm>
+
 #include "formats/c_names.h"
 
 namespace app {
@@ -252,6 +254,15 @@ bool subcommand_request(const CommandLine& c, SubcommandRequest& r, std::string&
             const methods::TolerancesProblem problem = methods::tolerances_problem(r.tolerances);
             if (!problem.message.empty()) {
                 error = "--" + problem.option + ": " + problem.message;
+                return false;
+            }
+            // beyond the longest design, refused with the estimates
+            const long long kaiser = methods::estimate_of(methods::Method::kaiser, r.tolerances);
+            const long long herrmann = methods::estimate_of(methods::Method::remez, r.tolerances);
+            if (std::min(kaiser, herrmann) > methods::max_search_taps) {
+                error = "--stopband: these tolerances need about " + std::to_string(std::min(kaiser, herrmann)) +
+                        " taps (kaiserord " + std::to_string(kaiser) + ", Herrmann " + std::to_string(herrmann) +
+                        "), beyond " + std::to_string(methods::max_search_taps) + ": widen a transition or ease AP or AS";
                 return false;
             }
             r.from_tolerances = true;

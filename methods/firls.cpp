@@ -87,7 +87,8 @@ void cosines(double f, int m, double* out)
 
 std::string least_squares_problem(const LeastSquaresRequest& r)
 {
-    if (r.taps < 1 || r.taps > 65535) return "the number of taps must be from 1 to 65535";
+    if (r.taps < 1 || r.taps > max_least_squares_taps)
+        return "least squares designs have from 1 to " + std::to_string(max_least_squares_taps) + " taps";
     if (r.taps % 2 == 0) return "least squares designs have an odd number of taps: try " + std::to_string(r.taps + 1);
     if (r.bands.size() < 2 || r.bands.size() % 2 != 0) return "the bands must be pairs of edges";
     if (r.desired.size() != r.bands.size()) return "give two desired gains for each band (its start and its end)";

@@ -9,8 +9,12 @@
 
 namespace methods {
 
+// The longest least-squares design: its dense solve grows with the cube of the length (4095 taps
+// take seconds and a hundred megabytes).
+constexpr int max_least_squares_taps = 4095;
+
 struct LeastSquaresRequest {
-    int taps = 0;                  // odd, 1 to 65535
+    int taps = 0;                  // odd, 1 to max_least_squares_taps
     std::vector<double> bands;     // edges in pairs, non-decreasing, 0 to 1
     std::vector<double> desired;   // two per band: the gain at its start and at its end
     std::vector<double> weight;    // one per band, each above 0; empty: all 1

@@ -220,14 +220,14 @@ double kaiser_attenuation(const Tolerances& t)
     return -20 * std::log10(std::min(passband_deviation(t.ripple_db), stopband_deviation(t.attenuation_db)));
 }
 
+}  // namespace
+
 long long estimate_of(Method method, const Tolerances& t)
 {
     const double width = narrowest_transition(t);
     if (method == Method::kaiser) return kaiserord(std::max(kaiser_attenuation(t), 8.0), width).taps;
     return herrmann_estimate(passband_deviation(t.ripple_db), stopband_deviation(t.attenuation_db), width);
 }
-
-}  // namespace
 
 bool length_allowed(Method method, const Tolerances& t, int taps)
 {
@@ -406,9 +406,10 @@ AutoDesign shortest_auto(const Tolerances& t, int grid_density)
     const Design kaiser = shortest(Method::kaiser, t, grid_density);
     const Design remez = shortest(Method::remez, t, grid_density);
     // Least squares only matters when it is shorter than both: search below the better of them.
-    int bound = max_search_taps;
+    int bound = 0;  // nothing to be shorter than when neither meets
     for (const Design* d : {&kaiser, &remez})
-        if (d->meets) bound = std::min(bound, d->taps - 1);
+        if (d->meets) bound = bound ? std::min(bound, d->taps - 1) : d->taps - 1;
+    bound = std::min(bound, max_least_squares_taps);
     // Its squared error only falls as it lengthens, so where the longest length below the bound
     // fails, no shorter one is tried.
     int top = bound % 2 == 1 ? bound : bound - 1;

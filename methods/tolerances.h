@@ -90,6 +90,9 @@ struct Design {
 Design design_at(Method method, const Tolerances& t, int taps, int grid_density = 16);
 bool length_allowed(Method method, const Tolerances& t, int taps);
 
+// The method's length estimate: kaiserord's for kaiser, Herrmann's for remez and firls.
+long long estimate_of(Method method, const Tolerances& t);
+
 // The shortest length that meets the tolerances by `method`, at most `cap` taps: from the
 // method's estimate, up (doubling the step) to a length that meets, bisected down to one
 // that fails, then down one allowed length at a time until two in a row fail (whether a length
