@@ -181,9 +181,12 @@ int design_from_tolerances(const SubcommandRequest& r, const char* who, Computed
         // the condition number, for the report, of the one written
         methods::LeastSquaresRequest q;
         q.taps = t.design.taps;
-        for (const methods::MaskBand& b : methods::mask(r.tolerances)) {
+        const double ratio = methods::passband_deviation(prototype.ripple_db) /
+                             methods::stopband_deviation(prototype.attenuation_db);
+        for (const methods::MaskBand& b : methods::mask(prototype)) {
             q.bands.insert(q.bands.end(), {b.low, b.high});
             q.desired.insert(q.desired.end(), {b.pass ? 1.0 : 0.0, b.pass ? 1.0 : 0.0});
+            q.weight.push_back(b.pass ? 1.0 : ratio * ratio);  // as the design's own (tolerances.cpp)
         }
         t.design.condition_number = methods::least_squares(q, true).condition_number;
     }
