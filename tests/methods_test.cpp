@@ -230,7 +230,7 @@ TEST(Remez, WhereScipyStopsEarlyIsAtLeastAsGood)
         const RemezResult got = remez(r);
         ASSERT_TRUE(got.converged) << c.name() << ": " << got.failure;
         EXPECT_LE(got.deviation, c.number("error") * (1 + 1e-9)) << c.name();
-        EXPECT_LT(relative_difference(got.taps, c.values.at("taps")), 1e-3) << c.name();
+        EXPECT_LT(relative_difference(got.taps, c.values.at("taps")), 1e-5) << c.name();
         compared++;
     }
     EXPECT_GT(compared, 10);
