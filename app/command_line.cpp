@@ -395,8 +395,8 @@ const char* const classic_help =
     "                    actual_frequency, amplitude, gain_db (dB), magnitude; with\n"
     "                    --quantize also quantized_magnitude, quantized_gain_db\n"
     FIR_QUANTISATION_HELP
-    "  --help            show this help and exit\n"
-    "  --version         show the version and exit\n"
+    "  -h, --help        show this help and exit\n"
+    "  -V, --version     show the version and exit\n"
     "  --                end the options\n"
     "\nThe designer's commands (fir design --help tells more):\n"
     "  fir design TYPE --taps=N --cutoff=F[,F2...] [--sample-rate=FS] [--window=W] [--no-scale] ...\n"
@@ -465,17 +465,19 @@ const char* const subcommand_help =
     "  --no-scale         leave the windowed ideal response as it is (by default: unity gain at\n"
     "                     0 for lowpass and bandstop, Nyquist for highpass, the band's centre\n"
     "                     for bandpass)\n"
-    "fir analyse [FILE|-]: the figures, response and plot of taps read from FILE (standard input\n"
-    "  without it, or with -): the program's own text, CSV and JSON files, one number per line\n"
-    "  (# comments), index,coefficient CSV (a header row optional), COE with radix=10.\n"
+    "fir analyse [FILE|-] (or fir analyze): the figures, response and plot of taps read from\n"
+    "  FILE (standard input without it, or with -): the program's own text, CSV, JSON and Intel\n"
+    "  files, one number per line (# comments), index,coefficient CSV (a header row optional),\n"
+    "  COE with radix=10.\n"
     "Both:\n"
-    "  --output=FILE      write the coefficients to FILE (default: standard output; the figures\n"
+    "  -o, --output=FILE  write the coefficients to FILE (default: standard output; the figures\n"
     "                     then go to standard output as # lines)\n"
     "  --format=FORMAT    text (# lines, then one tap per line; the default, or taken from the\n"
     "                     extension of --output: .txt .csv .h .coe .json .mem), csv, c, coe,\n"
     "                     json, cmsis (CMSIS-DSP's arm_fir_init_f32, _q15 or _q31), intel (Intel\n"
     "                     FIR II, one line), readmemh ($readmemh, needs --quantize)\n"
-    "  --name=IDENT       the C header's array and guard (default: the base name of --output)\n"
+    "  --name=IDENT       the C header's array and guard (default: made from the base name of\n"
+    "                     --output); no keyword, no name starting with _ or ending in _t\n"
     "  --c-type=TYPE      the C header's element type: float (the default) or double\n"
     FIR_QUANTISATION_HELP
     "                     (the report adds the peak stopband gain after quantisation and the\n"
@@ -489,7 +491,8 @@ const char* const subcommand_help =
     "Figures: linear phase (symmetric or antisymmetric taps) and group delay in samples; gain\n"
     "at DC and at Nyquist; per passband the frequencies where the gain has fallen 3 dB and 6 dB\n"
     "from the passband's reference; the peak stopband gain, the largest gain beyond the first\n"
-    "null past each cutoff.  Exit status: 0 done, 1 a file not read or written, 2 a bad command line.\n";
+    "null past each cutoff.  -h, --help and -V, --version as in fir; -- ends the options.\n"
+    "Exit status: 0 done, 1 a file not read or written, 2 a bad command line.\n";
 
 }  // namespace
 

@@ -30,32 +30,49 @@ const char* option_of(methods::DesignFault fault)
 
 }  // namespace
 
-std::string quantisation_problem(const CommandLine& c, formats::Format format, const char* format_option)
+std::string message_of(const RequestError& e)
 {
+    using Kind = RequestError::Kind;
+    switch (e.kind) {
+    case Kind::missing: return e.option + " is missing: " + e.detail;
+    case Kind::takes: return e.option + " takes " + e.detail;
+    case Kind::design: return e.option + ": " + e.detail;
+    case Kind::needs_quantize: return e.option + " needs --quantize=B" + e.detail;
+    case Kind::integers_only: return e.option + " holds integers: it needs --quantize=B";
+    case Kind::fraction_bits:
+        return e.option + " must be less than the --quantize word length (" + e.detail +
+               "), unless --scale=max sets the scale";
+    case Kind::none: break;
+    }
+    return "";
+}
+
+RequestError quantisation_problem(const CommandLine& c, formats::Format format, const char* format_option)
+{
+    using Kind = RequestError::Kind;
     const formats::Quantisation& q = c.quantisation;
     const formats::FormatRow& row = formats::row_of(format);
     const std::string named = std::string(format_option) + "=" + row.word;
     if (!q.on) {
-        if (c.fraction_bits_given) return "--fraction-bits needs --quantize=B";
-        if (c.rounding_given) return "--rounding needs --quantize=B";
-        if (c.scale_given) return "--scale needs --quantize=B";
-        if (!row.real) return named + " holds integers: it needs --quantize=B";
+        if (c.fraction_bits_given) return {Kind::needs_quantize, "--fraction-bits", ""};
+        if (c.rounding_given) return {Kind::needs_quantize, "--rounding", ""};
+        if (c.scale_given) return {Kind::needs_quantize, "--scale", ""};
+        if (!row.real) return {Kind::integers_only, named, ""};
         if (q.coe_radix != 10)
-            return "--coe-radix=" + std::to_string(q.coe_radix) +
-                   " needs --quantize=B (only integers are written in radix 16 or 2)";
-        return "";
+            return {Kind::needs_quantize, "--coe-radix=" + std::to_string(q.coe_radix),
+                    " (only integers are written in radix 16 or 2)"};
+        return {};
     }
     const int f = formats::fraction_bits_of(q.fixed);
     if (q.fixed.scaling != formats::Scaling::max && f >= q.fixed.bits)
-        return "--fraction-bits must be less than the --quantize word length (" + std::to_string(q.fixed.bits) +
-               "), unless --scale=max sets the scale";
+        return {Kind::fraction_bits, "--fraction-bits", std::to_string(q.fixed.bits)};
     const int* lengths = row.word_lengths;
     if (lengths[0] && q.fixed.bits != lengths[0] && q.fixed.bits != lengths[1])
-        return named + " takes " + row.word_length_rule;
-    return "";
+        return {Kind::takes, named, row.word_length_rule};
+    return {};
 }
 
-bool classic_request(const CommandLine& c, ClassicRequest& r, std::string& error)
+bool classic_request(const CommandLine& c, ClassicRequest& r, RequestError& error)
 {
     r.display = c.display;
     r.save_plots = c.save_plots;
@@ -65,12 +82,28 @@ bool classic_request(const CommandLine& c, ClassicRequest& r, std::string& error
     r.coefficient_name = c.coefficient_name;
     r.quantisation = c.quantisation;
     error = quantisation_problem(c, c.coefficient_format, "--coefficient-format");
-    return error.empty();
+    return error.kind == RequestError::Kind::none;
 }
 
 namespace {
 
-bool finish_subcommand(const CommandLine& c, SubcommandRequest& r, std::string& error);
+bool finish_subcommand(const CommandLine& c, SubcommandRequest& r, RequestError& error);
+
+// A refusal said in one line ("OPTION is missing: ...", "OPTION takes ...", "OPTION: ..."), as
+// its kind, its option and the rest.
+RequestError said(const std::string& line)
+{
+    using Kind = RequestError::Kind;
+    const std::size_t colon = line.find(": ");
+    const std::size_t missing = line.find(" is missing: ");
+    if (missing != std::string::npos && missing < colon) return {Kind::missing, line.substr(0, missing), line.substr(missing + 13)};
+    const std::size_t takes = line.find(" takes ");
+    if (takes != std::string::npos && (colon == std::string::npos || takes < colon))
+        return {Kind::takes, line.substr(0, takes), line.substr(takes + 7)};
+    if (colon == std::string::npos) return {Kind::design, line, ""};
+    return {Kind::design, line.substr(0, colon), line.substr(colon + 2)};
+}
+
 
 // The option a method's reason concerns, by the words it uses.
 std::string option_for(const std::string& reason, bool sampling)
@@ -85,12 +118,12 @@ std::string option_for(const std::string& reason, bool sampling)
 }
 
 // multiband, differentiator, hilbert and arbitrary.
-bool shape_request(const CommandLine& c, SubcommandRequest& r, double nyquist, std::string& error)
+bool shape_request(const CommandLine& c, SubcommandRequest& r, double nyquist, RequestError& error)
 {
     using M = CommandLine::Method;
     using T = methods::FilterType;
     if (!c.have_taps) {
-        error = "--taps is missing: the number of taps, 1 to " + std::to_string(methods::max_taps);
+        error = said("--taps is missing: the number of taps, 1 to " + std::to_string(methods::max_taps));
         return false;
     }
     r.filter.taps = c.taps;
@@ -101,12 +134,12 @@ bool shape_request(const CommandLine& c, SubcommandRequest& r, double nyquist, s
     };
     if (c.type == T::arbitrary) {
         if (c.have_method && c.method != M::automatic) {
-            error = "--method: an arbitrary design is made by frequency sampling";
+            error = said("--method: an arbitrary design is made by frequency sampling");
             return false;
         }
         if (!c.have_frequencies || !c.have_gains) {
-            error = std::string(c.have_frequencies ? "--gains" : "--frequencies") +
-                    " is missing: an arbitrary design takes --frequencies=0,...,Nyquist and one gain each (--gains)";
+            error = said(std::string(c.have_frequencies ? "--gains" : "--frequencies") +
+                    " is missing: an arbitrary design takes --frequencies=0,...,Nyquist and one gain each (--gains)");
             return false;
         }
         r.shape_method = SubcommandRequest::ShapeMethod::frequency_sampling;
@@ -119,30 +152,30 @@ bool shape_request(const CommandLine& c, SubcommandRequest& r, double nyquist, s
         r.sampling.window = r.filter.window;
         const std::string problem = methods::frequency_sampling_problem(r.sampling);
         if (!problem.empty()) {
-            error = option_for(problem, true) + ": " + problem;
+            error = said(option_for(problem, true) + ": " + problem);
             return false;
         }
         return true;
     }
     if (c.antisymmetric) {
-        error = "--antisymmetric: only an arbitrary design takes it (differentiator and hilbert are antisymmetric)";
+        error = said("--antisymmetric: only an arbitrary design takes it (differentiator and hilbert are antisymmetric)");
         return false;
     }
     if (!c.have_bands) {
-        error = "--bands is missing: band edges in pairs (F0,F1,F2,F3,...)";
+        error = said("--bands is missing: band edges in pairs (F0,F1,F2,F3,...)");
         return false;
     }
     const bool firls = c.type == T::multiband && c.have_method && c.method == M::firls;
     if (c.have_method && c.method != M::remez && c.method != M::automatic && !firls) {
-        error = std::string("--method: a ") + methods::filter_type_name(c.type) + " design is made by remez" +
-                (c.type == T::multiband ? " or firls" : "");
+        error = said(std::string("--method: a ") + methods::filter_type_name(c.type) + " design is made by remez" +
+                (c.type == T::multiband ? " or firls" : ""));
         return false;
     }
     const std::size_t nbands = c.bands.size() / 2;
     std::vector<double> desired = c.desired;
     if (!c.have_desired) {
         if (c.type == T::multiband) {
-            error = "--desired is missing: one gain per band";
+            error = said("--desired is missing: one gain per band");
             return false;
         }
         desired.assign(nbands, 1.0);
@@ -161,7 +194,7 @@ bool shape_request(const CommandLine& c, SubcommandRequest& r, double nyquist, s
         r.firls.weight = c.weight;
         const std::string problem = methods::least_squares_problem(r.firls);
         if (!problem.empty()) {
-            error = option_for(problem, false) + ": " + problem;
+            error = said(option_for(problem, false) + ": " + problem);
             return false;
         }
         return true;
@@ -178,7 +211,7 @@ bool shape_request(const CommandLine& c, SubcommandRequest& r, double nyquist, s
                                                : methods::RemezType::bandpass;
     const std::string problem = methods::remez_problem(r.remez);
     if (!problem.empty()) {
-        error = option_for(problem, false) + ": " + problem;
+        error = said(option_for(problem, false) + ": " + problem);
         return false;
     }
     return true;
@@ -186,7 +219,7 @@ bool shape_request(const CommandLine& c, SubcommandRequest& r, double nyquist, s
 
 }  // namespace
 
-bool subcommand_request(const CommandLine& c, SubcommandRequest& r, std::string& error)
+bool subcommand_request(const CommandLine& c, SubcommandRequest& r, RequestError& error)
 {
     r.design = c.face == Face::design;
     r.input = c.input;
@@ -201,7 +234,7 @@ bool subcommand_request(const CommandLine& c, SubcommandRequest& r, std::string&
     r.display = c.display;
     if (r.design) {
         if (!c.have_type) {
-            error = "the type is missing: lowpass, highpass, bandpass, bandstop, multiband, differentiator, hilbert or arbitrary";
+            error = said("the type is missing: lowpass, highpass, bandpass, bandstop, multiband, differentiator, hilbert or arbitrary");
             return false;
         }
         const double nyquist = c.sample_rate > 0 ? 0.5 * c.sample_rate : 1.0;
@@ -215,16 +248,16 @@ bool subcommand_request(const CommandLine& c, SubcommandRequest& r, std::string&
         const bool any_tolerance = c.have_passband || c.have_stopband || c.have_ripple || c.have_attenuation;
         if (!methods::is_window_type(c.type)) {
             if (any_tolerance || c.have_cutoff) {
-                error = std::string(c.have_cutoff ? "--cutoff" : "--passband") + ": a " +
+                error = said(std::string(c.have_cutoff ? "--cutoff" : "--passband") + ": a " +
                         methods::filter_type_name(c.type) + " design takes " +
-                        (c.type == methods::FilterType::arbitrary ? "--frequencies and --gains" : "--bands and --desired");
+                        (c.type == methods::FilterType::arbitrary ? "--frequencies and --gains" : "--bands and --desired"));
                 return false;
             }
             return shape_request(c, r, nyquist, error) && finish_subcommand(c, r, error);
         }
         if (any_tolerance) {
             if (c.have_cutoff) {
-                error = "--cutoff: give either the cutoffs or the tolerances (--passband, --stopband), not both";
+                error = said("--cutoff: give either the cutoffs or the tolerances (--passband, --stopband), not both");
                 return false;
             }
             const struct {
@@ -236,11 +269,11 @@ bool subcommand_request(const CommandLine& c, SubcommandRequest& r, std::string&
                           {c.have_attenuation, "--attenuation is missing: the stopband's least attenuation in dB"}};
             for (const auto& n : needed)
                 if (!n.given) {
-                    error = n.missing;
+                    error = said(n.missing);
                     return false;
                 }
             if (c.have_method && c.method == CommandLine::Method::window) {
-                error = "--method: the window method takes --cutoff and --taps, not tolerances";
+                error = said("--method: the window method takes --cutoff and --taps, not tolerances");
                 return false;
             }
             static const methods::Shape shapes[] = {methods::Shape::lowpass, methods::Shape::highpass,
@@ -253,16 +286,16 @@ bool subcommand_request(const CommandLine& c, SubcommandRequest& r, std::string&
             r.tolerances.attenuation_db = c.attenuation;
             const methods::TolerancesProblem problem = methods::tolerances_problem(r.tolerances);
             if (!problem.message.empty()) {
-                error = "--" + problem.option + ": " + problem.message;
+                error = said("--" + problem.option + ": " + problem.message);
                 return false;
             }
             // beyond the longest design, refused with the estimates
             const long long kaiser = methods::estimate_of(methods::Method::kaiser, r.tolerances);
             const long long herrmann = methods::estimate_of(methods::Method::remez, r.tolerances);
             if (std::min(kaiser, herrmann) > methods::max_search_taps) {
-                error = "--stopband: these tolerances need about " + std::to_string(std::min(kaiser, herrmann)) +
+                error = said("--stopband: these tolerances need about " + std::to_string(std::min(kaiser, herrmann)) +
                         " taps (kaiserord " + std::to_string(kaiser) + ", Herrmann " + std::to_string(herrmann) +
-                        "), beyond " + std::to_string(methods::max_search_taps) + ": widen a transition or ease AP or AS";
+                        "), beyond " + std::to_string(methods::max_search_taps) + ": widen a transition or ease AP or AS");
                 return false;
             }
             r.from_tolerances = true;
@@ -273,33 +306,33 @@ bool subcommand_request(const CommandLine& c, SubcommandRequest& r, std::string&
             return finish_subcommand(c, r, error);
         }
         if (c.have_method && c.method != CommandLine::Method::window && c.method != CommandLine::Method::automatic) {
-            error = "--method: kaiser, remez and firls design from tolerances: give --passband, --stopband, --ripple "
-                    "and --attenuation";
+            error = said("--method: kaiser, remez and firls design from tolerances: give --passband, --stopband, --ripple "
+                    "and --attenuation");
             return false;
         }
         if (!c.have_taps) {
-            error = "--taps is missing: the number of taps, 1 to " + std::to_string(methods::max_taps);
+            error = said("--taps is missing: the number of taps, 1 to " + std::to_string(methods::max_taps));
             return false;
         }
         if (!c.have_cutoff) {
-            error = "--cutoff is missing: F, or F1,F2 for a band (or give the tolerances: --passband, --stopband, "
-                    "--ripple, --attenuation)";
+            error = said("--cutoff is missing: F, or F1,F2 for a band (or give the tolerances: --passband, --stopband, "
+                    "--ripple, --attenuation)");
             return false;
         }
         r.filter.taps = c.taps;
         r.cutoffs_given = c.cutoffs;
         for (double f : c.cutoffs) {
             if (!(f > 0 && f < nyquist)) {
-                error = c.sample_rate > 0
+                error = said(c.sample_rate > 0
                             ? "--cutoff takes frequencies above 0 and below FS/2 = " + frequency_in_hz(nyquist)
-                            : "--cutoff takes fractions of Nyquist above 0 and below 1 (or Hz with --sample-rate)";
+                            : "--cutoff takes fractions of Nyquist above 0 and below 1 (or Hz with --sample-rate)");
                 return false;
             }
             r.filter.cutoffs.push_back(c.sample_rate > 0 ? f / nyquist : f);
         }
         const methods::DesignProblem problem = methods::design_problem(r.filter);
         if (problem.fault != methods::DesignFault::none) {
-            error = std::string(option_of(problem.fault)) + ": " + problem.reason;
+            error = said(std::string(option_of(problem.fault)) + ": " + problem.reason);
             return false;
         }
     }
@@ -308,13 +341,13 @@ bool subcommand_request(const CommandLine& c, SubcommandRequest& r, std::string&
 
 namespace {
 
-bool finish_subcommand(const CommandLine& c, SubcommandRequest& r, std::string& error)
+bool finish_subcommand(const CommandLine& c, SubcommandRequest& r, RequestError& error)
 {
     // The format: --format, else the output's extension, else text.
     r.format = c.format;
     if (!c.have_format && !formats::format_of_path(c.output, r.format)) r.format = formats::Format::text;
     error = quantisation_problem(c, r.format, "--format");
-    if (!error.empty()) return false;
+    if (error.kind != RequestError::Kind::none) return false;
     const bool to_stdout = c.output.empty() || c.output == "-";
     r.name = !c.name.empty() ? c.name : to_stdout ? "fir_coefficients" : formats::c_name_of_path(c.output);
     return true;

@@ -85,8 +85,10 @@ DesignProblem design_problem(const DesignRequest& r)
         if (!(r.cutoffs[i - 1] < r.cutoffs[i]))
             return {DesignFault::cutoffs, r.cutoffs.size() == 2 ? "the two cutoffs must rise" : "the cutoffs must rise"};
     if (request_passes_nyquist(r) && r.taps % 2 == 0)
-        return {DesignFault::taps, std::string("a ") + filter_type_name(r.type) +
-                                       " design that passes Nyquist needs an odd number of taps (an even one has a zero at Nyquist): try " +
+        return {DesignFault::taps, std::string("a ") +
+                                       (r.cutoffs.size() == wanted ? std::string(filter_type_name(r.type)) + " design"
+                                                                   : std::string("design that passes Nyquist")) +
+                                       " needs an odd number of taps (an even one has a zero at Nyquist): try " +
                                        std::to_string(r.taps + 1)};
     // Both vanish at their end points, which is all that two taps have.
     if (r.taps == 2 && (r.window.kind == WindowKind::hann || r.window.kind == WindowKind::blackman))
