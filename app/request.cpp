@@ -87,23 +87,9 @@ bool classic_request(const CommandLine& c, ClassicRequest& r, RequestError& erro
 
 namespace {
 
+using Kind = RequestError::Kind;
+
 bool finish_subcommand(const CommandLine& c, SubcommandRequest& r, RequestError& error);
-
-// A refusal said in one line ("OPTION is missing: ...", "OPTION takes ...", "OPTION: ..."), as
-// its kind, its option and the rest.
-RequestError said(const std::string& line)
-{
-    using Kind = RequestError::Kind;
-    const std::size_t colon = line.find(": ");
-    const std::size_t missing = line.find(" is missing: ");
-    if (missing != std::string::npos && missing < colon) return {Kind::missing, line.substr(0, missing), line.substr(missing + 13)};
-    const std::size_t takes = line.find(" takes ");
-    if (takes != std::string::npos && (colon == std::string::npos || takes < colon))
-        return {Kind::takes, line.substr(0, takes), line.substr(takes + 7)};
-    if (colon == std::string::npos) return {Kind::design, line, ""};
-    return {Kind::design, line.substr(0, colon), line.substr(colon + 2)};
-}
-
 
 // The option a method's reason concerns, by the words it uses.
 std::string option_for(const std::string& reason, bool sampling)
@@ -123,7 +109,7 @@ bool shape_request(const CommandLine& c, SubcommandRequest& r, double nyquist, R
     using M = CommandLine::Method;
     using T = methods::FilterType;
     if (!c.have_taps) {
-        error = said("--taps is missing: the number of taps, 1 to " + std::to_string(methods::max_taps));
+        error = {Kind::missing, "--taps", "the number of taps, 1 to " + std::to_string(methods::max_taps)};
         return false;
     }
     r.filter.taps = c.taps;
@@ -134,12 +120,12 @@ bool shape_request(const CommandLine& c, SubcommandRequest& r, double nyquist, R
     };
     if (c.type == T::arbitrary) {
         if (c.have_method && c.method != M::automatic) {
-            error = said("--method: an arbitrary design is made by frequency sampling");
+            error = {Kind::design, "--method", "an arbitrary design is made by frequency sampling"};
             return false;
         }
         if (!c.have_frequencies || !c.have_gains) {
-            error = said(std::string(c.have_frequencies ? "--gains" : "--frequencies") +
-                    " is missing: an arbitrary design takes --frequencies=0,...,Nyquist and one gain each (--gains)");
+            error = {Kind::missing, c.have_frequencies ? "--gains" : "--frequencies",
+                     "an arbitrary design takes --frequencies=0,...,Nyquist and one gain each (--gains)"};
             return false;
         }
         r.shape_method = SubcommandRequest::ShapeMethod::frequency_sampling;
@@ -152,30 +138,30 @@ bool shape_request(const CommandLine& c, SubcommandRequest& r, double nyquist, R
         r.sampling.window = r.filter.window;
         const std::string problem = methods::frequency_sampling_problem(r.sampling);
         if (!problem.empty()) {
-            error = said(option_for(problem, true) + ": " + problem);
+            error = {Kind::design, option_for(problem, true), problem};
             return false;
         }
         return true;
     }
     if (c.antisymmetric) {
-        error = said("--antisymmetric: only an arbitrary design takes it (differentiator and hilbert are antisymmetric)");
+        error = {Kind::design, "--antisymmetric", "only an arbitrary design takes it (differentiator and hilbert are antisymmetric)"};
         return false;
     }
     if (!c.have_bands) {
-        error = said("--bands is missing: band edges in pairs (F0,F1,F2,F3,...)");
+        error = {Kind::missing, "--bands", "band edges in pairs (F0,F1,F2,F3,...)"};
         return false;
     }
     const bool firls = c.type == T::multiband && c.have_method && c.method == M::firls;
     if (c.have_method && c.method != M::remez && c.method != M::automatic && !firls) {
-        error = said(std::string("--method: a ") + methods::filter_type_name(c.type) + " design is made by remez" +
-                (c.type == T::multiband ? " or firls" : ""));
+        error = {Kind::design, "--method", std::string("a ") + methods::filter_type_name(c.type) + " design is made by remez" +
+                                                   (c.type == T::multiband ? " or firls" : "")};
         return false;
     }
     const std::size_t nbands = c.bands.size() / 2;
     std::vector<double> desired = c.desired;
     if (!c.have_desired) {
         if (c.type == T::multiband) {
-            error = said("--desired is missing: one gain per band");
+            error = {Kind::missing, "--desired", "one gain per band"};
             return false;
         }
         desired.assign(nbands, 1.0);
@@ -194,7 +180,7 @@ bool shape_request(const CommandLine& c, SubcommandRequest& r, double nyquist, R
         r.firls.weight = c.weight;
         const std::string problem = methods::least_squares_problem(r.firls);
         if (!problem.empty()) {
-            error = said(option_for(problem, false) + ": " + problem);
+            error = {Kind::design, option_for(problem, false), problem};
             return false;
         }
         return true;
@@ -211,7 +197,7 @@ bool shape_request(const CommandLine& c, SubcommandRequest& r, double nyquist, R
                                                : methods::RemezType::bandpass;
     const std::string problem = methods::remez_problem(r.remez);
     if (!problem.empty()) {
-        error = said(option_for(problem, false) + ": " + problem);
+        error = {Kind::design, option_for(problem, false), problem};
         return false;
     }
     return true;
@@ -234,7 +220,7 @@ bool subcommand_request(const CommandLine& c, SubcommandRequest& r, RequestError
     r.display = c.display;
     if (r.design) {
         if (!c.have_type) {
-            error = said("the type is missing: lowpass, highpass, bandpass, bandstop, multiband, differentiator, hilbert or arbitrary");
+            error = {Kind::missing, "the type", "lowpass, highpass, bandpass, bandstop, multiband, differentiator, hilbert or arbitrary"};
             return false;
         }
         const double nyquist = c.sample_rate > 0 ? 0.5 * c.sample_rate : 1.0;
@@ -248,32 +234,33 @@ bool subcommand_request(const CommandLine& c, SubcommandRequest& r, RequestError
         const bool any_tolerance = c.have_passband || c.have_stopband || c.have_ripple || c.have_attenuation;
         if (!methods::is_window_type(c.type)) {
             if (any_tolerance || c.have_cutoff) {
-                error = said(std::string(c.have_cutoff ? "--cutoff" : "--passband") + ": a " +
+                error = {Kind::design, c.have_cutoff ? "--cutoff" : "--passband", std::string("a ") +
                         methods::filter_type_name(c.type) + " design takes " +
-                        (c.type == methods::FilterType::arbitrary ? "--frequencies and --gains" : "--bands and --desired"));
+                        (c.type == methods::FilterType::arbitrary ? "--frequencies and --gains" : "--bands and --desired")};
                 return false;
             }
             return shape_request(c, r, nyquist, error) && finish_subcommand(c, r, error);
         }
         if (any_tolerance) {
             if (c.have_cutoff) {
-                error = said("--cutoff: give either the cutoffs or the tolerances (--passband, --stopband), not both");
+                error = {Kind::design, "--cutoff", "give either the cutoffs or the tolerances (--passband, --stopband), not both"};
                 return false;
             }
             const struct {
                 bool given;
+                const char* option;
                 const char* missing;
-            } needed[] = {{c.have_passband, "--passband is missing: the passband's edge (F1,F2 for a band)"},
-                          {c.have_stopband, "--stopband is missing: the stopband's edge (S1,S2 for a band)"},
-                          {c.have_ripple, "--ripple is missing: the passband's peak-to-peak ripple in dB"},
-                          {c.have_attenuation, "--attenuation is missing: the stopband's least attenuation in dB"}};
+            } needed[] = {{c.have_passband, "--passband", "the passband's edge (F1,F2 for a band)"},
+                          {c.have_stopband, "--stopband", "the stopband's edge (S1,S2 for a band)"},
+                          {c.have_ripple, "--ripple", "the passband's peak-to-peak ripple in dB"},
+                          {c.have_attenuation, "--attenuation", "the stopband's least attenuation in dB"}};
             for (const auto& n : needed)
                 if (!n.given) {
-                    error = said(n.missing);
+                    error = {Kind::missing, n.option, n.missing};
                     return false;
                 }
             if (c.have_method && c.method == CommandLine::Method::window) {
-                error = said("--method: the window method takes --cutoff and --taps, not tolerances");
+                error = {Kind::design, "--method", "the window method takes --cutoff and --taps, not tolerances"};
                 return false;
             }
             static const methods::Shape shapes[] = {methods::Shape::lowpass, methods::Shape::highpass,
@@ -286,16 +273,17 @@ bool subcommand_request(const CommandLine& c, SubcommandRequest& r, RequestError
             r.tolerances.attenuation_db = c.attenuation;
             const methods::TolerancesProblem problem = methods::tolerances_problem(r.tolerances);
             if (!problem.message.empty()) {
-                error = said("--" + problem.option + ": " + problem.message);
+                error = {Kind::design, "--" + problem.option, problem.message};
                 return false;
             }
             // beyond the longest design, refused with the estimates
             const long long kaiser = methods::estimate_of(methods::Method::kaiser, r.tolerances);
             const long long herrmann = methods::estimate_of(methods::Method::remez, r.tolerances);
             if (std::min(kaiser, herrmann) > methods::max_search_taps) {
-                error = said("--stopband: these tolerances need about " + std::to_string(std::min(kaiser, herrmann)) +
-                        " taps (kaiserord " + std::to_string(kaiser) + ", Herrmann " + std::to_string(herrmann) +
-                        "), beyond " + std::to_string(methods::max_search_taps) + ": widen a transition or ease AP or AS");
+                error = {Kind::design, "--stopband",
+                         "these tolerances need about " + std::to_string(std::min(kaiser, herrmann)) + " taps (kaiserord " +
+                             std::to_string(kaiser) + ", Herrmann " + std::to_string(herrmann) + "), beyond " +
+                             std::to_string(methods::max_search_taps) + ": widen a transition or ease AP or AS"};
                 return false;
             }
             r.from_tolerances = true;
@@ -306,33 +294,33 @@ bool subcommand_request(const CommandLine& c, SubcommandRequest& r, RequestError
             return finish_subcommand(c, r, error);
         }
         if (c.have_method && c.method != CommandLine::Method::window && c.method != CommandLine::Method::automatic) {
-            error = said("--method: kaiser, remez and firls design from tolerances: give --passband, --stopband, --ripple "
-                    "and --attenuation");
+            error = {Kind::design, "--method",
+                     "kaiser, remez and firls design from tolerances: give --passband, --stopband, --ripple and --attenuation"};
             return false;
         }
         if (!c.have_taps) {
-            error = said("--taps is missing: the number of taps, 1 to " + std::to_string(methods::max_taps));
+            error = {Kind::missing, "--taps", "the number of taps, 1 to " + std::to_string(methods::max_taps)};
             return false;
         }
         if (!c.have_cutoff) {
-            error = said("--cutoff is missing: F, or F1,F2 for a band (or give the tolerances: --passband, --stopband, "
-                    "--ripple, --attenuation)");
+            error = {Kind::missing, "--cutoff",
+                     "F, or F1,F2 for a band (or give the tolerances: --passband, --stopband, --ripple, --attenuation)"};
             return false;
         }
         r.filter.taps = c.taps;
         r.cutoffs_given = c.cutoffs;
         for (double f : c.cutoffs) {
             if (!(f > 0 && f < nyquist)) {
-                error = said(c.sample_rate > 0
-                            ? "--cutoff takes frequencies above 0 and below FS/2 = " + frequency_in_hz(nyquist)
-                            : "--cutoff takes fractions of Nyquist above 0 and below 1 (or Hz with --sample-rate)");
+                error = {Kind::takes, "--cutoff",
+                         c.sample_rate > 0 ? "frequencies above 0 and below FS/2 = " + frequency_in_hz(nyquist)
+                                           : "fractions of Nyquist above 0 and below 1 (or Hz with --sample-rate)"};
                 return false;
             }
             r.filter.cutoffs.push_back(c.sample_rate > 0 ? f / nyquist : f);
         }
         const methods::DesignProblem problem = methods::design_problem(r.filter);
         if (problem.fault != methods::DesignFault::none) {
-            error = said(std::string(option_of(problem.fault)) + ": " + problem.reason);
+            error = {Kind::design, option_of(problem.fault), problem.reason};
             return false;
         }
     }
