@@ -249,11 +249,6 @@ int compute(const SubcommandRequest& r, const char* who, Computed& out)
         out.tolerances.minimum_phase = out.shape.minimum_phase = true;
         out.tolerances.minimum_phase_method = out.shape.minimum_phase_method = r.minimum_phase_method;
         out.tolerances.minimum_phase_error = out.shape.minimum_phase_error = error;
-        if (!out.from_tolerances && !out.shaped) {
-            // a window design made minimum phase: reported as a shape of its own
-            out.shaped = true;
-            out.shape.method = "window method";
-        }
         if (out.from_tolerances) out.tolerances.design.check = methods::check(out.taps, r.tolerances);
     }
     return 0;
@@ -275,6 +270,8 @@ void result(const SubcommandRequest& r, Computed& c, RunReport& report)
         } else if (c.shaped) {
             report.request.taps = static_cast<int>(c.taps.size());
             report.shape = &c.shape;
+        } else if (c.shape.minimum_phase) {
+            report.window_minimum_phase = &c.shape;  // the window design's lines, and the conversion's
         }
     } else {
         report.input = r.input;

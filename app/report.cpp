@@ -140,6 +140,10 @@ std::vector<std::string> report_lines(const RunReport& r)
                                          : std::string("not scaled")));
         lines.push_back(cutoffs_text(r) + (r.sample_rate > 0 ? ", sample rate " + short_number(r.sample_rate) + " Hz"
                                                              : std::string(" (fractions of Nyquist)")));
+        if (const ShapeReport* m = r.window_minimum_phase)
+            lines.push_back(std::string("made minimum phase (") + methods::minimum_phase_method_name(m->minimum_phase_method) +
+                            "): " + std::to_string(r.figures.taps) + " taps, magnitude error against sqrt|H| " +
+                            short_number(m->minimum_phase_error));
     } else {
         lines.push_back(std::to_string(f.taps) + " taps read from " + (r.input == "-" ? "standard input" : r.input) +
                         ", analysed by " + r.program +
@@ -253,6 +257,9 @@ std::string report_json_members(const RunReport& r)
         params["sample_rate"] = rate;
     }
     j["parameters"] = params;
+    if (const ShapeReport* m = r.window_minimum_phase)
+        j["minimum_phase"] = {{"method", methods::minimum_phase_method_name(m->minimum_phase_method)},
+                              {"magnitude_error", m->minimum_phase_error}};
     if (r.designed && r.shape) {
         const ShapeReport& d = *r.shape;
         j["method"] = d.method;

@@ -27,7 +27,9 @@
 //   "iterations", "deviation"  remez's (null otherwise)
 //   "condition_number"         firls's normal equations (null otherwise)
 //   "methods_tried" [{"method", "taps", "meets"}] (taps null where none was found)
-//   "minimum_phase" null, or {"method", "magnitude_error"} (max | |H_min| - sqrt|H| |)
+//   "minimum_phase" null, or {"method", "magnitude_error"} (max | |H_min| - sqrt|H| |); a window
+//                   design made minimum phase has it too, after "parameters" (whose "taps" is then
+//                   the linear-phase length)
 // A multiband, differentiator, hilbert or arbitrary design has as "parameters" "type", "taps",
 // "bands", "desired", "weight" (or "frequencies", "gains", "antisymmetric", "window") and
 // "sample_rate", then "method", "iterations", "deviation", "condition_number", "sign"
@@ -87,6 +89,7 @@ struct RunReport {
     const QuantisedDesign* quantised = nullptr;  // with --quantize: the integers and their figures
     const ToleranceReport* tolerances = nullptr;  // a design from tolerances
     const ShapeReport* shape = nullptr;           // a multiband, differentiator, hilbert or arbitrary design
+    const ShapeReport* window_minimum_phase = nullptr;  // a window design made minimum phase: the conversion
 };
 
 // The lines on the run and every figure (no comment marks), ending with a line on the taps.
