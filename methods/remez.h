@@ -2,9 +2,9 @@
 // Parks and Rabiner describe it in 1973): the linear-phase filter of a given length whose largest
 // weighted error over the bands is the least.  Its types are scipy.signal.remez's:
 //   bandpass        symmetric taps (types I and II), desired gain per band
-//   differentiator  antisymmetric (III and IV), gain rising with frequency: desired slope per band
-//                   as scipy takes it (gain = desired * f / Nyquist... see remez.cpp), weight
-//                   divided by frequency where the slope is not zero
+//   differentiator  antisymmetric (III and IV), gain rising with frequency: the desired slope per
+//                   band as scipy takes it (gain = desired * f, f in cycles per sample, that is
+//                   half the fraction of Nyquist), the weight divided by f where the slope is not 0
 //   hilbert         antisymmetric, desired gain per band
 // with scipy's sign: an antisymmetric design's response is +j e^(-jw(N-1)/2) A(w).  Frequencies
 // are fractions of Nyquist.

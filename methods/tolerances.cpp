@@ -9,10 +9,10 @@
 #include <complex>
 #include <map>
 
+#include "analysis/transforms.h"
 #include "methods/firls.h"
 #include "methods/kaiser.h"
 #include "methods/remez.h"
-#include "analysis/transforms.h"
 #include "methods/window_method.h"
 
 namespace methods {
