@@ -14,6 +14,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <memory>
@@ -22,6 +23,7 @@
 #include "analysis/figures.h"
 #include "analysis/response.h"
 #include "app/command_line.h"
+#include "app/help_text.h"
 #include "app/quantised_design.h"
 #include "app/report.h"
 #include "app/request.h"
@@ -421,9 +423,10 @@ int run_subcommand(int argc, char* argv[])
         outputs.add(std::move(display));
     }
     if (c.from_tolerances && !c.tolerances.design.check.meets) {
-        std::cerr << who << ": the design does not meet its tolerances (passband ripple "
-                  << short_number(c.tolerances.design.check.ripple_db) << " dB, stopband "
-                  << short_number(-c.tolerances.design.check.attenuation_db) << " dB); the file is written\n";
+        char figures[96];
+        std::snprintf(figures, sizeof figures, "passband ripple %.6g dB, stopband %.6g dB",
+                      c.tolerances.design.check.ripple_db, -c.tolerances.design.check.attenuation_db);
+        std::cerr << who << ": the design does not meet its tolerances (" << figures << "); the file is written\n";
         status = 1;
     }
     if (!write_coefficients(r, c, report)) status = 1;

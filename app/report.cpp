@@ -19,6 +19,29 @@ namespace {
 
 double nyquist(const RunReport& r) { return r.sample_rate > 0 ? r.sample_rate / 2 : 1.0; }
 
+// A gain as the report writes it: "-42.17 dB" (two decimals; "-inf dB" for an exact zero).
+std::string gain_text(double db)
+{
+    if (std::isinf(db)) return db < 0 ? "-inf dB" : "inf dB";
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.2f dB", std::fabs(db) < 0.005 ? 0.0 : db);
+    return buf;
+}
+
+// six significant digits
+std::string short_number(double v)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.6g", v);
+    return buf;
+}
+
+// A frequency given as a fraction of Nyquist, in the report's unit: "4000 Hz", "0.25".
+std::string frequency_text(const RunReport& r, double fraction)
+{
+    return r.sample_rate > 0 ? short_number(fraction * nyquist(r)) + " Hz" : short_number(fraction);
+}
+
 std::string edges_text(const RunReport& r, const std::vector<Edge>& edges)
 {
     std::string s;
@@ -48,27 +71,6 @@ nlohmann::ordered_json frequency_json(const RunReport& r, double fraction)
 }
 
 }  // namespace
-
-std::string gain_text(double db)
-{
-    if (std::isinf(db)) return db < 0 ? "-inf dB" : "inf dB";
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.2f dB", std::fabs(db) < 0.005 ? 0.0 : db);
-    return buf;
-}
-
-std::string short_number(double v)
-{
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.6g", v);
-    return buf;
-}
-
-
-std::string frequency_text(const RunReport& r, double fraction)
-{
-    return r.sample_rate > 0 ? short_number(fraction * nyquist(r)) + " Hz" : short_number(fraction);
-}
 
 std::vector<std::string> report_lines(const RunReport& r)
 {
@@ -359,6 +361,9 @@ std::string report_title(const RunReport& r)
            window_name(r.request.window) + ", " + cutoffs_text(r);
 }
 
+namespace {
+
+// A few short lines of figures for the plot's corner.
 std::vector<std::string> report_corner(const RunReport& r)
 {
     // four significant digits, the unit once at the end of a line: short enough for the plot
@@ -385,6 +390,8 @@ std::vector<std::string> report_corner(const RunReport& r)
         lines.push_back("stopband peak " + gain_text(f.stopband_peak_db) + " at " + f4(f.stopband_peak_frequency) + unit);
     return lines;
 }
+
+}  // namespace
 
 picture::PlotWords plot_words(const RunReport& r)
 {

@@ -104,17 +104,7 @@ std::string quantised_legend(const RunReport& report);
 std::string report_json_members(const RunReport& report);
 // The title of the plot: "lowpass, 101 taps, kaiser:8, cutoff 4000 Hz".
 std::string report_title(const RunReport& report);
-// A few short lines of figures for the plot's corner.
-std::vector<std::string> report_corner(const RunReport& report);
 // The plot's words: the title, the corner, the axis's sample rate and a design's cutoffs.
 picture::PlotWords plot_words(const RunReport& report);
-
-// A gain as the report writes it: "-42.17 dB" (two decimals; "-inf dB" for an exact zero).
-std::string gain_text(double db);
-// A number as the report writes it: six significant digits ("%.6g").
-std::string short_number(double v);
-
-// A frequency given as a fraction of Nyquist, in the report's unit: "4000 Hz", "0.25".
-std::string frequency_text(const RunReport& report, double fraction);
 
 }  // namespace app
