@@ -234,6 +234,13 @@ int compute(const SubcommandRequest& r, const char* who, Computed& out)
             return 1;
         }
     }
+    // Gains or weights beyond what doubles hold can make any method's arithmetic overflow: such
+    // taps are never written.
+    for (double v : out.taps)
+        if (!std::isfinite(v)) {
+            std::cerr << who << ": the design's taps are not finite numbers (a gain or weight too large for double precision)\n";
+            return 1;
+        }
     if (r.design && r.minimum_phase) {
         const std::string problem = methods::minimum_phase_problem(out.taps);
         if (!problem.empty()) {

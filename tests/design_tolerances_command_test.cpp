@@ -105,6 +105,21 @@ TEST(DesignTolerances, RefusalsNameTheirOption)
     }
 }
 
+TEST(DesignTolerances, TapsThatOverflowAreNeverWritten)
+{
+    TempDir dir;
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"design", "arbitrary", "--frequencies=0,1", "--gains=1e308,1e308", "--taps=31"},
+          std::vector<std::string>{"design", "multiband", "--bands=0,0.3,0.4,1", "--desired=1e308,0", "--taps=31"}}) {
+        std::vector<std::string> a = args;
+        a.push_back("--output=" + dir.file("h.txt"));
+        const PipeResult r = fir_test::run_fir(a);
+        EXPECT_EQ(r.status, 1) << args[1];
+        EXPECT_FALSE(r.err.empty());
+        EXPECT_TRUE(dir.entries().empty()) << args[1];
+    }
+}
+
 TEST(DesignTolerances, HilbertHasTheTextbookSign)
 {
     // H = -j sgn(w): h[M + n] = 2 / (pi n) for odd n, so the tap after the centre is positive
