@@ -300,6 +300,24 @@ RemezResult remez(const RemezRequest& r)
     const double step = static_cast<double>(ngrid - 1) / nfcns;
     for (int j = 0; j < nfcns; j++) ext[j] = static_cast<int>(j * step);
     ext[nfcns] = ngrid - 1;
+    if (r.start.size() >= 2) {
+        // the given frequencies resampled to nz, each on its nearest grid point; kept only when
+        // they stay distinct and rising
+        std::vector<int> warm(nz);
+        const std::size_t m = r.start.size();
+        bool rising = true;
+        for (int j = 0; j < nz; j++) {
+            const double at = static_cast<double>(j) * (m - 1) / (nz - 1);
+            const std::size_t i = std::min(m - 2, static_cast<std::size_t>(at));
+            const double f = (r.start[i] + (at - i) * (r.start[i + 1] - r.start[i])) / 2;  // cycles
+            const auto it = std::lower_bound(g.f.begin(), g.f.end(), f);
+            int k = static_cast<int>(it - g.f.begin());
+            if (k == ngrid || (k > 0 && f - g.f[k - 1] < g.f[k] - f)) k--;
+            warm[j] = k;
+            if (j > 0 && warm[j] <= warm[j - 1]) rising = false;
+        }
+        if (rising) ext = warm;
+    }
 
     std::vector<int> previous_ext;
     std::vector<double> x(nz), y(nz), ad, err(ngrid);
@@ -404,6 +422,7 @@ RemezResult remez(const RemezRequest& r)
         if (!std::isfinite(v)) return fail("the taps are not finite");
     result.converged = true;
     result.deviation = dev;
+    for (int j = 0; j < nz; j++) result.extremal.push_back(2 * g.f[ext[j]]);
     return result;
 }
 

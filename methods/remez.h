@@ -25,6 +25,10 @@ struct RemezRequest {
     RemezType type = RemezType::bandpass;
     int grid_density = 16;        // grid points per extremal frequency, 1 to 1024
     int max_iterations = 250;     // the exchange's bound
+    // Where to start the exchange: the extremal frequencies of a design of a nearby length
+    // (fractions of Nyquist, rising), resampled to this one's count; empty: evenly over the grid.
+    // The answer is the same, reached in fewer iterations.
+    std::vector<double> start;
 };
 
 struct RemezResult {
@@ -32,6 +36,7 @@ struct RemezResult {
     std::vector<double> taps;     // empty unless converged
     int iterations = 0;
     double deviation = 0;         // the largest weighted error the exchange reached
+    std::vector<double> extremal; // the final reference's frequencies (fractions of Nyquist)
     std::string failure;          // why there are no taps, with the iterations and deviation
 };
 

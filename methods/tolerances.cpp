@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstdlib>
 #include <map>
 
 #include "analysis/transforms.h"
@@ -236,7 +237,7 @@ bool length_allowed(Method method, const Tolerances& t, int taps)
     return true;
 }
 
-Design design_at(Method method, const Tolerances& t, int taps, int grid_density)
+Design design_at(Method method, const Tolerances& t, int taps, int grid_density, const std::vector<double>& start)
 {
     Design d;
     d.method = method;
@@ -275,6 +276,7 @@ Design design_at(Method method, const Tolerances& t, int taps, int grid_density)
             RemezRequest r;
             r.taps = taps;
             r.grid_density = grid_density;
+            if (attempt == 0) r.start = start;
             for (const MaskBand& b : bands) {
                 r.bands.push_back(b.low);
                 r.bands.push_back(b.high);
@@ -288,6 +290,7 @@ Design design_at(Method method, const Tolerances& t, int taps, int grid_density)
             d.deviation = got.deviation;
             if (got.converged) {
                 d.h = got.taps;
+                d.extremal = got.extremal;
                 d.failure.clear();
             } else {
                 d.failure = got.failure;
@@ -322,7 +325,17 @@ Design shortest(Method method, const Tolerances& t, int grid_density, int cap)
     std::map<int, Design> tried;
     auto at = [&](int n) -> const Design& {
         auto it = tried.find(n);
-        if (it == tried.end()) it = tried.emplace(n, design_at(method, t, n, grid_density)).first;
+        if (it == tried.end()) {
+            // remez starts from the reference of the nearest length designed so far
+            const std::vector<double>* start = nullptr;
+            int nearest = 0;
+            for (const auto& d : tried)
+                if (!d.second.extremal.empty() && (!start || std::abs(d.first - n) < std::abs(nearest - n))) {
+                    start = &d.second.extremal;
+                    nearest = d.first;
+                }
+            it = tried.emplace(n, design_at(method, t, n, grid_density, start ? *start : std::vector<double>{})).first;
+        }
         return it->second;
     };
     const int unit = length_allowed(method, t, 4) ? 1 : 2;

@@ -83,11 +83,14 @@ struct Design {
     double condition_number = 0; // firls
     std::string failure;         // why there are no taps (remez), or why the search found none
     int designs_tried = 0;       // lengths the search designed
+    std::vector<double> extremal;  // remez: the final reference's frequencies (where the next may start)
 };
 
 // The design by `method` at `taps` (parity as the method allows: the caller checks with
 // length_allowed), checked.
-Design design_at(Method method, const Tolerances& t, int taps, int grid_density = 16);
+// `start`: remez's, the extremal frequencies of a nearby length (see RemezRequest::start).
+Design design_at(Method method, const Tolerances& t, int taps, int grid_density = 16,
+                 const std::vector<double>& start = {});
 bool length_allowed(Method method, const Tolerances& t, int taps);
 
 // The method's length estimate: kaiserord's for kaiser, Herrmann's for remez and firls.
