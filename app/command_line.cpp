@@ -3,6 +3,7 @@
 // rule is the row's words, so a refusal always says the same thing.
 #include "app/command_line.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <sstream>
@@ -85,6 +86,19 @@ bool not_empty(const std::string& v, std::string& to)
 {
     to = v;
     return !v.empty();
+}
+
+// The plot is written as PNG whatever its name says: a name that says another kind of file
+// (plot.svg) is refused rather than filled with a PNG.
+bool png_name(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    const std::size_t base = slash == std::string::npos ? 0 : slash + 1;
+    const std::size_t dot = path.rfind('.');
+    if (dot == std::string::npos || dot <= base) return true;  // no extension, or a dot file's name
+    std::string ending = path.substr(dot + 1);
+    for (char& ch : ending) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    return ending == "png";
 }
 
 // One option: its name, its short form, the faces that have it, whether it takes a value, what
@@ -224,8 +238,8 @@ const std::vector<Option>& table()
          [](CommandLine& c, const std::string& v) { return not_empty(v, c.response); }},
         {"--points", nullptr, subcommands, true, "a whole number from 2 to 1048577",
          [](CommandLine& c, const std::string& v) { return whole_number(v, 2, 1048577, c.points); }},
-        {"--plot", nullptr, subcommands, true, "a file name",
-         [](CommandLine& c, const std::string& v) { return not_empty(v, c.plot); }},
+        {"--plot", nullptr, subcommands, true, "a file name for a PNG picture (FILE.png, or a name without an extension)",
+         [](CommandLine& c, const std::string& v) { return png_name(v) && not_empty(v, c.plot); }},
         {"--show", nullptr, subcommands, false, "", [](CommandLine& c, const std::string&) { return c.show = true; }},
     };
     return options;
