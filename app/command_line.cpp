@@ -45,6 +45,32 @@ bool real_number(const std::string& text, double& v)
     return first != last && r.ec == std::errc() && r.ptr == last && std::isfinite(v);
 }
 
+// Numbers separated by commas, as many as given.
+bool numbers(const std::string& v, std::vector<double>& out)
+{
+    out.clear();
+    std::istringstream in(v);
+    for (std::string part; std::getline(in, part, ',');) {
+        double f = 0;
+        if (!real_number(part, f)) return false;
+        out.push_back(f);
+    }
+    return !out.empty() && v.back() != ',';
+}
+
+// One or two numbers separated by a comma.
+bool number_list(const std::string& v, std::vector<double>& out)
+{
+    out.clear();
+    std::istringstream in(v);
+    for (std::string part; std::getline(in, part, ',');) {
+        double f = 0;
+        if (!real_number(part, f)) return false;
+        out.push_back(f);
+    }
+    return !out.empty() && out.size() <= 2 && v.back() != ',';
+}
+
 template <typename T, std::size_t N>
 bool named(const std::string& word, const std::pair<const char*, T> (&table)[N], T& value)
 {
@@ -144,7 +170,7 @@ const std::vector<Option>& table()
         // fir design
         {"--taps", nullptr, design, true, "a whole number from 1 to " + std::to_string(methods::max_taps),
          [](CommandLine& c, const std::string& v) { return c.have_taps = whole_number(v, 1, methods::max_taps, c.taps); }},
-        {"--cutoff", nullptr, design, true, "one or two numbers separated by a comma (F or F1,F2)",
+        {"--cutoff", nullptr, design, true, "rising numbers separated by commas (F, F1,F2 or more)",
          [](CommandLine& c, const std::string& v) {
              c.cutoffs.clear();
              std::istringstream in(v);
@@ -153,10 +179,45 @@ const std::vector<Option>& table()
                  if (!real_number(part, f)) return false;
                  c.cutoffs.push_back(f);
              }
-             return c.have_cutoff = !c.cutoffs.empty() && c.cutoffs.size() <= 2 && v.back() != ',';
+             return c.have_cutoff = !c.cutoffs.empty() && v.back() != ',';
          }},
         {"--window", nullptr, design, true, "rectangular, hamming, hann, blackman or kaiser:BETA (BETA from 0 to 700)",
-         [](CommandLine& c, const std::string& v) { return methods::parse_window(v, c.window); }},
+         [](CommandLine& c, const std::string& v) { return c.have_window = methods::parse_window(v, c.window); }},
+        {"--passband", nullptr, design, true, "one or two numbers separated by a comma (FP or F1,F2)",
+         [](CommandLine& c, const std::string& v) { return c.have_passband = number_list(v, c.passband); }},
+        {"--stopband", nullptr, design, true, "one or two numbers separated by a comma (FS or S1,S2)",
+         [](CommandLine& c, const std::string& v) { return c.have_stopband = number_list(v, c.stopband); }},
+        {"--ripple", nullptr, design, true, "the passband's peak-to-peak ripple in dB, above 0",
+         [](CommandLine& c, const std::string& v) { return c.have_ripple = real_number(v, c.ripple) && c.ripple > 0; }},
+        {"--attenuation", nullptr, design, true, "the stopband's least attenuation in dB, above 0 and at most 300",
+         [](CommandLine& c, const std::string& v) {
+             return c.have_attenuation = real_number(v, c.attenuation) && c.attenuation > 0 && c.attenuation <= 300;
+         }},
+        {"--method", nullptr, design, true, "window, kaiser, remez, firls or auto",
+         [](CommandLine& c, const std::string& v) {
+             using M = CommandLine::Method;
+             static const std::pair<const char*, M> words[] = {
+                 {"window", M::window}, {"kaiser", M::kaiser}, {"remez", M::remez}, {"firls", M::firls}, {"auto", M::automatic}};
+             return c.have_method = named(v, words, c.method);
+         }},
+        {"--bands", nullptr, design, true, "band edges in pairs separated by commas (F0,F1,F2,F3,...)",
+         [](CommandLine& c, const std::string& v) { return c.have_bands = numbers(v, c.bands) && c.bands.size() % 2 == 0; }},
+        {"--desired", nullptr, design, true, "gains separated by commas, one per band (firls: one or two)",
+         [](CommandLine& c, const std::string& v) { return c.have_desired = numbers(v, c.desired); }},
+        {"--weight", nullptr, design, true, "weights above 0 separated by commas, one per band",
+         [](CommandLine& c, const std::string& v) { return c.have_weight = numbers(v, c.weight); }},
+        {"--frequencies", nullptr, design, true, "frequencies separated by commas, from 0 to Nyquist",
+         [](CommandLine& c, const std::string& v) { return c.have_frequencies = numbers(v, c.frequencies); }},
+        {"--gains", nullptr, design, true, "gains separated by commas, one per frequency",
+         [](CommandLine& c, const std::string& v) { return c.have_gains = numbers(v, c.gains); }},
+        {"--antisymmetric", nullptr, design, false, "",
+         [](CommandLine& c, const std::string&) { return c.antisymmetric = true; }},
+        {"--grid-density", nullptr, design, true, "a whole number from 1 to 1024",
+         [](CommandLine& c, const std::string& v) { return whole_number(v, 1, 1024, c.grid_density); }},
+        {"--minimum-phase", nullptr, design, true, "homomorphic or hilbert",
+         [](CommandLine& c, const std::string& v) {
+             return c.minimum_phase = methods::parse_minimum_phase_method(v, c.minimum_phase_method);
+         }},
         {"--no-scale", nullptr, design, false, "", [](CommandLine& c, const std::string&) { return !(c.scale = false); }},
         // both subcommands
         {"--sample-rate", nullptr, subcommands, true, "a frequency in Hz above 0",
@@ -231,7 +292,7 @@ bool operand(CommandLine& c, const std::string& arg, std::string& error)
 {
     if (c.face == Face::design && !c.have_type) {
         if (methods::parse_filter_type(arg, c.type)) return c.have_type = true;
-        error = "the type is lowpass, highpass, bandpass or bandstop, not " + quoted(arg);
+        error = "the type is lowpass, highpass, bandpass, bandstop, multiband, differentiator, hilbert or arbitrary, not " + quoted(arg);
         return false;
     }
     if (c.face == Face::analyse && !c.have_input) {

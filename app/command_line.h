@@ -18,6 +18,8 @@
 #include "formats/coefficient_formats.h"
 #include "formats/fixed_point.h"
 #include "formats/test_vectors.h"
+#include "methods/minimum_phase.h"
+#include "methods/tolerances.h"
 #include "methods/window_design.h"
 #include "platform/displays/display_choice.h"
 
@@ -45,7 +47,22 @@ struct CommandLine {
     int taps = 0;
     std::vector<double> cutoffs;  // as typed (Hz with a sample rate)
     methods::Window window;
+    bool have_window = false;  // else hamming, as scipy's firwin (the classic stays rectangular)
     bool scale = true;
+    // a design from tolerances: edges as typed (Hz with a sample rate), AP and AS in dB
+    std::vector<double> passband, stopband;
+    double ripple = 0, attenuation = 0;
+    bool have_passband = false, have_stopband = false, have_ripple = false, have_attenuation = false;
+    enum class Method { window, kaiser, remez, firls, automatic } method = Method::automatic;
+    bool have_method = false;
+    int grid_density = 16;
+    // multiband, differentiator, hilbert: bands in pairs, a desired gain (firls: one or two) and
+    // a weight per band; arbitrary: frequencies from 0 to Nyquist and their gains
+    std::vector<double> bands, desired, weight, frequencies, gains;
+    bool have_bands = false, have_desired = false, have_weight = false, have_frequencies = false, have_gains = false;
+    bool antisymmetric = false;
+    bool minimum_phase = false;
+    methods::MinimumPhaseMethod minimum_phase_method = methods::MinimumPhaseMethod::homomorphic;
 
     // fir analyse
     std::string input = "-";  // the file read; "-" standard input

@@ -39,6 +39,9 @@
 #include "formats/hardware_formats.h"
 #include "formats/comments.h"
 #include "formats/response_csv.h"
+#include "methods/firls.h"
+#include "methods/minimum_phase.h"
+#include "methods/tolerances.h"
 #include "methods/window_design.h"
 #include "picture/response_plot.h"
 #include "platform/encode/number_text.h"
@@ -121,13 +124,143 @@ struct Computed {
     bool quantised = false;
     QuantisedDesign integers;
     formats::ReadTaps read;  // analyse: what the file holds (its integers, its record)
+    bool from_tolerances = false;
+    ToleranceReport tolerances;
+    bool shaped = false;
+    ShapeReport shape;
 };
+
+// multiband, differentiator, hilbert (remez, or firls) and arbitrary (frequency sampling).  0, or
+// the exit status with the reason on standard error.
+int design_shape(const SubcommandRequest& r, const char* who, Computed& out)
+{
+    using S = SubcommandRequest::ShapeMethod;
+    ShapeReport& d = out.shape;
+    out.shaped = true;
+    if (r.shape_method == S::frequency_sampling) {
+        d.method = "frequency sampling";
+        d.frequencies = r.sampling.frequencies;
+        d.gains = r.sampling.gains;
+        d.antisymmetric = r.sampling.antisymmetric;
+        for (double& f : d.frequencies) f *= r.sample_rate > 0 ? r.sample_rate / 2 : 1;
+        out.taps = methods::frequency_sampling(r.sampling);
+        return 0;
+    }
+    d.bands = r.bands_given;
+    d.weight = r.shape_method == S::firls ? r.firls.weight : r.remez.weight;
+    if (r.shape_method == S::firls) {
+        d.method = "firls";
+        d.desired = r.firls.desired;
+        const methods::LeastSquaresResult got = methods::least_squares(r.firls, true);
+        d.condition_number = got.condition_number;
+        out.taps = got.taps;
+    } else {
+        d.method = "remez";
+        d.desired = r.remez.desired;
+        const methods::RemezResult got = methods::remez(r.remez);
+        d.iterations = got.iterations;
+        d.deviation = got.deviation;
+        if (!got.converged) {
+            std::cerr << who << ": remez: " << got.failure << "\n";
+            return 1;
+        }
+        out.taps = got.taps;
+        if (r.remez.type == methods::RemezType::hilbert) {
+            for (double& v : out.taps) v = -v;
+            d.textbook_sign = true;
+        }
+    }
+    // the passbands the figures measure: the bands whose desired gain is not zero (a multiband's)
+    if (r.filter.type == methods::FilterType::multiband) {
+        const std::vector<double>& b = r.shape_method == S::firls ? r.firls.bands : r.remez.bands;
+        for (std::size_t i = 0; 2 * i + 1 < b.size(); i++) {
+            const double g = r.shape_method == S::firls ? std::max(r.firls.desired[2 * i], r.firls.desired[2 * i + 1])
+                                                        : r.remez.desired[i];
+            if (g == 0) continue;
+            const double lo = b[2 * i], hi = b[2 * i + 1];
+            out.bands.push_back({lo, hi, lo == 0 ? 0.0 : hi == 1 ? 1.0 : 0.5 * (lo + hi), lo > 0, hi < 1});
+        }
+    }
+    return 0;
+}
+
+// A design from tolerances: the shortest by the method (auto: by each, the shortest kept), or
+// the length asked for, checked.  0, or the exit status with the reason on standard error.
+int design_from_tolerances(const SubcommandRequest& r, const char* who, Computed& out)
+{
+    using M = CommandLine::Method;
+    ToleranceReport& t = out.tolerances;
+    t.tolerances = r.tolerances;
+    t.taps_given = r.taps_given;
+    const methods::Method chosen = r.method == M::kaiser ? methods::Method::kaiser
+                                   : r.method == M::firls ? methods::Method::firls
+                                                          : methods::Method::remez;
+    // Made minimum phase, the filter's magnitude is about the square root of its prototype's:
+    // the prototype is designed to the squared tolerances (AS doubled, delta_p' = 2 dp - dp^2) so
+    // that the result can meet the ones asked for; the result is checked against those.
+    methods::Tolerances prototype = r.tolerances;
+    if (r.minimum_phase) {
+        const double dp = methods::passband_deviation(r.tolerances.ripple_db);
+        const double wide = 2 * dp - dp * dp;
+        prototype.ripple_db = 20 * std::log10((1 + wide) / (1 - wide));
+        prototype.attenuation_db = std::min(2 * r.tolerances.attenuation_db, methods::max_attenuation_db);
+    }
+    if (r.taps_given) {
+        if (!methods::length_allowed(chosen, prototype, r.filter.taps)) {
+            std::cerr << who << ": --taps: " << methods::method_name(chosen) << " needs an odd length of 3 or more here"
+                      << "\n" << usage_of(Face::design) << "\n";
+            return 2;
+        }
+        t.design = methods::design_at(chosen, prototype, r.filter.taps, r.grid_density);
+        t.tried = {t.design};
+    } else if (r.method == M::automatic) {
+        const methods::AutoDesign a = methods::shortest_auto(prototype, r.grid_density);
+        t.design = a.chosen;
+        t.tried = a.tried;
+    } else {
+        t.design = methods::shortest(chosen, prototype, r.grid_density);
+        t.tried = {t.design};
+    }
+    if (!t.design.designed || (!r.taps_given && !t.design.meets)) {
+        std::cerr << who << ": " << (t.design.failure.empty() ? "no design meets the tolerances" : t.design.failure)
+                  << "\n";
+        return 1;
+    }
+    if (t.design.method == methods::Method::firls) {
+        // the condition number, for the report, of the one written
+        methods::LeastSquaresRequest q;
+        q.taps = t.design.taps;
+        const double ratio = methods::passband_deviation(prototype.ripple_db) /
+                             methods::stopband_deviation(prototype.attenuation_db);
+        for (const methods::MaskBand& b : methods::mask(prototype)) {
+            q.bands.insert(q.bands.end(), {b.low, b.high});
+            q.desired.insert(q.desired.end(), {b.pass ? 1.0 : 0.0, b.pass ? 1.0 : 0.0});
+            q.weight.push_back(b.pass ? 1.0 : ratio * ratio);  // as the design's own (tolerances.cpp)
+        }
+        t.design.condition_number = methods::least_squares(q, true).condition_number;
+    }
+    const methods::Tolerances probe_k = r.tolerances;
+    t.kaiserord_taps = methods::shortest(methods::Method::kaiser, probe_k, r.grid_density, 0).estimate;
+    t.kaiser_beta = methods::design_at(methods::Method::kaiser, probe_k, 3, r.grid_density).beta;
+    t.herrmann_taps = methods::design_at(methods::Method::remez, probe_k, 3, r.grid_density).estimate;
+    out.taps = t.design.h;
+    out.from_tolerances = true;
+    for (const methods::MaskBand& b : methods::mask(r.tolerances))
+        if (b.pass)
+            out.bands.push_back({b.low, b.high, b.low == 0 ? 0.0 : b.high == 1 ? 1.0 : 0.5 * (b.low + b.high), b.low > 0,
+                                 b.high < 1});
+    return 0;
+}
 
 // The taps designed or read, quantised when asked.  0, or the exit status with the reason on
 // standard error.
 int compute(const SubcommandRequest& r, const char* who, Computed& out)
 {
-    if (r.design) {
+    if (r.design && r.shape_method != SubcommandRequest::ShapeMethod::none) {
+        if (int status = design_shape(r, who, out)) return status;
+    } else if (r.design && r.from_tolerances) {
+        if (int status = design_from_tolerances(r, who, out)) return status;
+    } else if (r.design) {
         std::string problem;
         if (!methods::design(r.filter, out.taps, problem)) {
             std::cerr << who << ": " << problem << "\n" << usage_of(Face::design) << "\n";
@@ -174,6 +307,32 @@ int compute(const SubcommandRequest& r, const char* who, Computed& out)
              formats::cmsis_warnings(out.taps.size(), type, static_cast<std::size_t>(r.quantisation.block_size)))
             std::cerr << who << ": " << line << "\n";
     }
+    // Gains or weights beyond what doubles hold can make any method's arithmetic overflow: such
+    // taps are never written.
+    for (double v : out.taps)
+        if (!std::isfinite(v)) {
+            std::cerr << who << ": the design's taps are not finite numbers (a gain or weight too large for double precision)\n";
+            return 1;
+        }
+    if (r.design && r.minimum_phase) {
+        const std::string problem = methods::minimum_phase_problem(out.taps);
+        if (!problem.empty()) {
+            std::cerr << who << ": --minimum-phase: " << problem << "\n";
+            return 2;
+        }
+        const std::vector<double> linear = out.taps;
+        out.taps = methods::minimum_phase(linear, r.minimum_phase_method);
+        if (out.taps.empty()) {
+            std::cerr << who << ": --minimum-phase=" << methods::minimum_phase_method_name(r.minimum_phase_method)
+                      << ": the conversion gives no finite taps (hilbert needs unity passbands and zero stopbands)\n";
+            return 1;
+        }
+        const double error = methods::minimum_phase_magnitude_error(linear, out.taps);
+        out.tolerances.minimum_phase = out.shape.minimum_phase = true;
+        out.tolerances.minimum_phase_method = out.shape.minimum_phase_method = r.minimum_phase_method;
+        out.tolerances.minimum_phase_error = out.shape.minimum_phase_error = error;
+        if (out.from_tolerances) out.tolerances.design.check = methods::check(out.taps, r.tolerances);
+    }
     return 0;
 }
 
@@ -187,6 +346,15 @@ void result(const SubcommandRequest& r, Computed& c, RunReport& report)
     if (r.design) {
         report.request = r.filter;
         report.cutoffs_given = r.cutoffs_given;
+        if (c.from_tolerances) {
+            report.request.taps = static_cast<int>(c.taps.size());
+            report.tolerances = &c.tolerances;
+        } else if (c.shaped) {
+            report.request.taps = static_cast<int>(c.taps.size());
+            report.shape = &c.shape;
+        } else if (c.shape.minimum_phase) {
+            report.window_minimum_phase = &c.shape;  // the window design's lines, and the conversion's
+        }
     } else {
         report.input = r.input;
     }
@@ -395,13 +563,13 @@ bool remade_file(const std::string& command, std::string& text, std::string& why
         why = "records a command this fir refuses (" + message_of(refused) + "): " + formats::comment_text(command);
         return false;
     }
+    // The compute stage of fir design itself, whichever method the command names (its refusals
+    // are said on standard error as the command's own would be).
     Computed c;
-    std::string problem;
-    if (!methods::design(r.filter, c.taps, problem)) {
-        why = "records a design this fir cannot make (" + problem + "): " + formats::comment_text(command);
+    if (compute(r, "fir verify", c) != 0) {
+        why = "records a design this fir cannot make: " + formats::comment_text(command);
         return false;
     }
-    c.bands = methods::design_passbands(r.filter);
     RunReport report;
     report.command_line = command;
     result(r, c, report);
@@ -651,6 +819,13 @@ int run_subcommand(int argc, char* argv[])
             session.outputs = &outputs;
             outputs.add(std::move(display));
         }
+    }
+    if (c.from_tolerances && !c.tolerances.design.check.meets) {
+        char figures[96];
+        std::snprintf(figures, sizeof figures, "passband ripple %.6g dB, stopband %.6g dB",
+                      c.tolerances.design.check.ripple_db, -c.tolerances.design.check.attenuation_db);
+        std::cerr << who << ": the design does not meet its tolerances (" << figures << "); the file is written\n";
+        status = 1;
     }
     if (!write_coefficients(r, c, report, o)) status = 1;
     if (!r.vectors.empty() && !write_vectors(r, c, report, who)) status = 1;

@@ -85,7 +85,65 @@ std::vector<std::string> report_lines(const RunReport& r)
 {
     const Figures& f = r.figures;
     std::vector<std::string> lines;
-    if (r.designed) {
+    if (r.designed && r.tolerances) {
+        const ToleranceReport& t = *r.tolerances;
+        const methods::Check& k = t.design.check;
+        lines.push_back(std::string(filter_type_name(r.request.type)) + " filter designed by " + r.program + " (" +
+                        methods::method_name(t.design.method) + "): " + std::to_string(t.design.taps) + " taps, " +
+                        (k.meets ? "meets" : "does not meet") + " its tolerances" +
+                        (t.taps_given ? " (the length asked for)"
+                         : t.minimum_phase ? " (made minimum phase from the shortest prototype that meets them squared)"
+                                           : " (the shortest that does)"));
+        lines.push_back("passband ripple " + short_number(k.ripple_db) + " dB (spec " +
+                        short_number(t.tolerances.ripple_db) + " dB); stopband " + short_number(-k.attenuation_db) +
+                        " dB (spec " + short_number(-t.tolerances.attenuation_db) + " dB); checked at " +
+                        std::to_string(k.points) + " frequencies and every band edge");
+        lines.push_back("estimates: kaiserord " + std::to_string(t.kaiserord_taps) + " taps (beta " +
+                        short_number(t.kaiser_beta) + "), Herrmann " + std::to_string(t.herrmann_taps) + " taps");
+        std::string tried = "methods tried:";
+        for (const methods::Design& d : t.tried)
+            tried += std::string(" ") + methods::method_name(d.method) + " " +
+                     (d.meets ? std::to_string(d.taps) + " taps" : std::string("none")) + ";";
+        tried.pop_back();
+        lines.push_back(tried);
+        if (t.design.method == methods::Method::remez)
+            lines.push_back("remez: " + std::to_string(t.design.iterations) + " iterations, deviation " +
+                            short_number(t.design.deviation));
+        if (t.design.method == methods::Method::firls)
+            lines.push_back("firls: condition number of the normal equations " + short_number(t.design.condition_number));
+        if (t.minimum_phase)
+            lines.push_back(std::string("minimum phase (") + methods::minimum_phase_method_name(t.minimum_phase_method) +
+                            "): " + std::to_string(r.figures.taps) + " taps, magnitude error against sqrt|H| " +
+                            short_number(t.minimum_phase_error));
+    } else if (r.designed && r.shape) {
+        const ShapeReport& d = *r.shape;
+        lines.push_back(std::string(filter_type_name(r.request.type)) + " filter designed by " + r.program + " (" +
+                        d.method + "): " + std::to_string(r.figures.taps) + " taps" +
+                        (d.method == "frequency sampling" ? ", " + window_name(r.request.window) + " window" : std::string()));
+        auto listed = [&](const std::vector<double>& v, bool frequencies) {
+            std::string t;
+            for (std::size_t i = 0; i < v.size(); i++)
+                t += (i ? "," : "") + (frequencies ? frequency_text(r, v[i] / (r.sample_rate > 0 ? r.sample_rate / 2 : 1))
+                                                   : short_number(v[i]));
+            return t;
+        };
+        if (!d.bands.empty())
+            lines.push_back("bands " + listed(d.bands, true) + ", desired " + listed(d.desired, false) +
+                            (d.weight.empty() ? std::string() : ", weight " + listed(d.weight, false)));
+        if (!d.frequencies.empty())
+            lines.push_back("frequencies " + listed(d.frequencies, true) + ", gains " + listed(d.gains, false) +
+                            (d.antisymmetric ? ", antisymmetric" : ""));
+        if (d.method == "remez")
+            lines.push_back("remez: " + std::to_string(d.iterations) + " iterations, deviation " + short_number(d.deviation));
+        if (d.method == "firls")
+            lines.push_back("firls: condition number of the normal equations " + short_number(d.condition_number));
+        if (d.textbook_sign)
+            lines.push_back("textbook sign, H = -j sgn(w): the taps are -1 x scipy.signal.remez's (type='hilbert')");
+        if (d.minimum_phase)
+            lines.push_back(std::string("minimum phase (") + methods::minimum_phase_method_name(d.minimum_phase_method) +
+                            "): " + std::to_string(r.figures.taps) + " taps, magnitude error against sqrt|H| " +
+                            short_number(d.minimum_phase_error));
+    } else if (r.designed) {
         lines.push_back(std::string(filter_type_name(r.request.type)) + " filter designed by " + r.program +
                         " (window method): " + taps_text(r.request.taps) + ", " +
                         window_name(r.request.window) + " window, " +
@@ -93,6 +151,10 @@ std::vector<std::string> report_lines(const RunReport& r)
                                          : std::string("not scaled")));
         lines.push_back(cutoffs_text(r) + (r.sample_rate > 0 ? ", sample rate " + short_number(r.sample_rate) + " Hz"
                                                              : std::string(" (fractions of Nyquist)")));
+        if (const ShapeReport* m = r.window_minimum_phase)
+            lines.push_back(std::string("made minimum phase (") + methods::minimum_phase_method_name(m->minimum_phase_method) +
+                            "): " + std::to_string(r.figures.taps) + " taps, magnitude error against sqrt|H| " +
+                            short_number(m->minimum_phase_error));
     } else {
         lines.push_back(taps_text(f.taps) + " read from " + (r.input == "-" ? "standard input" : formats::name_in_comment(r.input)) +
                         ", analysed by " + r.program +
@@ -180,7 +242,22 @@ std::string report_json_members(const RunReport& r)
     if (!r.command_line.empty()) j["command_line"] = r.command_line;
     ordered_json params;
     const ordered_json rate = r.sample_rate > 0 ? ordered_json(r.sample_rate) : ordered_json(nullptr);
-    if (r.designed) {
+    if (r.designed && r.shape) {
+        const ShapeReport& d = *r.shape;
+        params["type"] = filter_type_name(r.request.type);
+        params["taps"] = r.figures.taps;
+        if (d.frequencies.empty()) {
+            params["bands"] = d.bands;
+            params["desired"] = d.desired;
+            params["weight"] = d.weight;
+        } else {
+            params["frequencies"] = d.frequencies;
+            params["gains"] = d.gains;
+            params["antisymmetric"] = d.antisymmetric;
+            params["window"] = window_name(r.request.window);
+        }
+        params["sample_rate"] = rate;
+    } else if (r.designed) {
         params["type"] = filter_type_name(r.request.type);
         params["taps"] = r.request.taps;
         params["window"] = window_name(r.request.window);
@@ -192,6 +269,58 @@ std::string report_json_members(const RunReport& r)
         params["sample_rate"] = rate;
     }
     j["parameters"] = params;
+    if (const ShapeReport* m = r.window_minimum_phase)
+        j["minimum_phase"] = {{"method", methods::minimum_phase_method_name(m->minimum_phase_method)},
+                              {"magnitude_error", m->minimum_phase_error}};
+    if (r.designed && r.shape) {
+        const ShapeReport& d = *r.shape;
+        j["method"] = d.method;
+        j["iterations"] = d.method == "remez" ? ordered_json(d.iterations) : ordered_json(nullptr);
+        j["deviation"] = d.method == "remez" ? ordered_json(d.deviation) : ordered_json(nullptr);
+        j["condition_number"] = d.method == "firls" && std::isfinite(d.condition_number) ? ordered_json(d.condition_number)
+                                                                                         : ordered_json(nullptr);
+        j["sign"] = d.textbook_sign ? "textbook" : "scipy";
+        j["minimum_phase"] = d.minimum_phase ? ordered_json({{"method", methods::minimum_phase_method_name(d.minimum_phase_method)},
+                                                             {"magnitude_error", d.minimum_phase_error}})
+                                             : ordered_json(nullptr);
+    }
+    if (r.designed && r.tolerances) {
+        const ToleranceReport& t = *r.tolerances;
+        const methods::Check& k = t.design.check;
+        j["method"] = methods::method_name(t.design.method);
+        ordered_json spec;
+        spec["type"] = filter_type_name(r.request.type);
+        spec["passband"] = t.passband_given;
+        spec["stopband"] = t.stopband_given;
+        spec["ripple_db"] = t.tolerances.ripple_db;
+        spec["attenuation_db"] = t.tolerances.attenuation_db;
+        spec["delta_p"] = methods::passband_deviation(t.tolerances.ripple_db);
+        spec["delta_s"] = methods::stopband_deviation(t.tolerances.attenuation_db);
+        j["specification"] = spec;
+        ordered_json margins;
+        margins["meets"] = k.meets;
+        margins["ripple_db"] = std::isfinite(k.ripple_db) ? ordered_json(k.ripple_db) : ordered_json(nullptr);
+        margins["attenuation_db"] = std::isfinite(k.attenuation_db) ? ordered_json(k.attenuation_db) : ordered_json(nullptr);
+        margins["ripple_margin_db"] = std::isfinite(k.ripple_margin_db) ? ordered_json(k.ripple_margin_db) : ordered_json(nullptr);
+        margins["attenuation_margin_db"] =
+            std::isfinite(k.attenuation_margin_db) ? ordered_json(k.attenuation_margin_db) : ordered_json(nullptr);
+        j["margins"] = margins;
+        j["estimate"] = {{"kaiserord_taps", t.kaiserord_taps}, {"kaiser_beta", t.kaiser_beta}, {"herrmann_taps", t.herrmann_taps}};
+        const bool remez = t.design.method == methods::Method::remez;
+        j["iterations"] = remez ? ordered_json(t.design.iterations) : ordered_json(nullptr);
+        j["deviation"] = remez ? ordered_json(t.design.deviation) : ordered_json(nullptr);
+        const bool firls = t.design.method == methods::Method::firls && std::isfinite(t.design.condition_number);
+        j["condition_number"] = firls ? ordered_json(t.design.condition_number) : ordered_json(nullptr);
+        ordered_json tried = ordered_json::array();
+        for (const methods::Design& d : t.tried)
+            tried.push_back({{"method", methods::method_name(d.method)},
+                             {"taps", d.meets ? ordered_json(d.taps) : ordered_json(nullptr)},
+                             {"meets", d.meets}});
+        j["methods_tried"] = tried;
+        j["minimum_phase"] = t.minimum_phase ? ordered_json({{"method", methods::minimum_phase_method_name(t.minimum_phase_method)},
+                                                             {"magnitude_error", t.minimum_phase_error}})
+                                             : ordered_json(nullptr);
+    }
     j["frequency_unit"] = r.sample_rate > 0 ? "Hz" : "nyquist";
     ordered_json fig;
     fig["taps"] = f.taps;
@@ -234,7 +363,13 @@ std::string report_title(const RunReport& r)
 {
     if (!r.designed)
         return (r.input == "-" ? std::string("standard input") : r.input) + ", " + taps_text(r.figures.taps);
-    return std::string(filter_type_name(r.request.type)) + ", " + taps_text(r.request.taps) + ", " +
+    if (r.tolerances)
+        return std::string(filter_type_name(r.request.type)) + ", " + taps_text(r.figures.taps) + ", " +
+               methods::method_name(r.tolerances->design.method) + (r.tolerances->design.check.meets ? ", meets" : ", misses");
+    if (r.shape)
+        return std::string(filter_type_name(r.request.type)) + ", " + taps_text(r.figures.taps) + ", " + r.shape->method;
+    // the figures' length: a design made minimum phase is shorter than the one asked for
+    return std::string(filter_type_name(r.request.type)) + ", " + taps_text(r.figures.taps) + ", " +
            window_name(r.request.window) + ", " + cutoffs_text(r);
 }
 

@@ -10,6 +10,11 @@
 #include "app/command_line.h"
 #include "formats/coefficient_formats.h"
 #include "formats/fixed_point.h"
+#include "methods/firls.h"
+#include "methods/frequency_sampling.h"
+#include "methods/minimum_phase.h"
+#include "methods/remez.h"
+#include "methods/tolerances.h"
 #include "methods/window_design.h"
 #include "platform/displays/display_choice.h"
 
@@ -51,6 +56,21 @@ struct SubcommandRequest {
     bool design = true;                // fir design; false: fir analyse
     methods::DesignRequest filter;     // design: what to design, the cutoffs as fractions of Nyquist
     std::vector<double> cutoffs_given; // design: as typed (Hz with a sample rate)
+    // design from tolerances (--passband, --stopband, --ripple, --attenuation)
+    bool from_tolerances = false;
+    methods::Tolerances tolerances;    // edges as fractions of Nyquist
+    CommandLine::Method method = CommandLine::Method::window;
+    bool taps_given = false;           // with tolerances: that length, checked against them
+    int grid_density = 16;
+    // multiband, differentiator, hilbert (remez, or firls for multiband) and arbitrary
+    // (frequency sampling): frequencies as fractions of Nyquist
+    enum class ShapeMethod { none, remez, firls, frequency_sampling } shape_method = ShapeMethod::none;
+    methods::RemezRequest remez;
+    methods::LeastSquaresRequest firls;
+    methods::FrequencySamplingRequest sampling;
+    std::vector<double> bands_given;   // as typed
+    bool minimum_phase = false;
+    methods::MinimumPhaseMethod minimum_phase_method = methods::MinimumPhaseMethod::homomorphic;
     std::string input = "-";           // analyse: the file read, "-" standard input
     double sample_rate = 0;            // Hz; 0: none given
     formats::Format format = formats::Format::text;  // --format, else the output's extension, else text

@@ -1,9 +1,10 @@
-// window_design: the ideal response of each band, the window and the scaling, in the order of
-// scipy.signal.firwin's own arithmetic so that the values round alike: h = sum over the bands
-// [l, r] of r sinc(r m) - l sinc(l m), m = i - (n-1)/2, sinc(x) = sin(pi x) / (pi x).
+// window_design: the filter types' bands, their checks and their passbands for the figures; the
+// taps themselves are window_method's (firwin's arithmetic, in one place).
 #include "methods/window_design.h"
 
 #include <cmath>
+
+#include "methods/window_method.h"
 
 namespace methods {
 
@@ -15,24 +16,28 @@ const struct {
 } types[] = {{"lowpass", FilterType::lowpass},
              {"highpass", FilterType::highpass},
              {"bandpass", FilterType::bandpass},
-             {"bandstop", FilterType::bandstop}};
+             {"bandstop", FilterType::bandstop},
+             {"multiband", FilterType::multiband},
+             {"differentiator", FilterType::differentiator},
+             {"hilbert", FilterType::hilbert},
+             {"arbitrary", FilterType::arbitrary}};
 
-double sinc(double x)
-{
-    const double y = M_PI * (x == 0 ? 1.0e-20 : x);
-    return std::sin(y) / y;
-}
+bool passes_zero(FilterType type) { return type == FilterType::lowpass || type == FilterType::bandstop; }
+
+// Whether the last band, up to Nyquist, passes: the bands between the cutoffs pass and stop in
+// turn from the first (which passes for lowpass and bandstop), as firwin's pass_zero has them.
+bool request_passes_nyquist(const DesignRequest& r) { return (r.cutoffs.size() % 2 == 1) != passes_zero(r.type); }
 
 // The passbands as [left, right] pairs of fractions of Nyquist.
 std::vector<std::pair<double, double>> passbands(const DesignRequest& r)
 {
-    switch (r.type) {
-    case FilterType::lowpass: return {{0.0, r.cutoffs[0]}};
-    case FilterType::highpass: return {{r.cutoffs[0], 1.0}};
-    case FilterType::bandpass: return {{r.cutoffs[0], r.cutoffs[1]}};
-    case FilterType::bandstop: break;
-    }
-    return {{0.0, r.cutoffs[0]}, {r.cutoffs[1], 1.0}};
+    std::vector<double> edges;
+    if (passes_zero(r.type)) edges.push_back(0.0);
+    edges.insert(edges.end(), r.cutoffs.begin(), r.cutoffs.end());
+    if (request_passes_nyquist(r)) edges.push_back(1.0);
+    std::vector<std::pair<double, double>> bands;
+    for (std::size_t i = 0; i + 1 < edges.size(); i += 2) bands.push_back({edges[i], edges[i + 1]});
+    return bands;
 }
 
 }  // namespace
@@ -54,6 +59,12 @@ const char* filter_type_name(FilterType type)
     return "lowpass";
 }
 
+bool is_window_type(FilterType type)
+{
+    return type == FilterType::lowpass || type == FilterType::highpass || type == FilterType::bandpass ||
+           type == FilterType::bandstop;
+}
+
 bool is_band(FilterType type) { return type == FilterType::bandpass || type == FilterType::bandstop; }
 
 bool passes_nyquist(FilterType type) { return type == FilterType::highpass || type == FilterType::bandstop; }
@@ -62,17 +73,23 @@ DesignProblem design_problem(const DesignRequest& r)
 {
     if (r.taps < 1 || r.taps > max_taps)
         return {DesignFault::taps, "the number of taps must be from 1 to " + std::to_string(max_taps)};
-    if (passes_nyquist(r.type) && r.taps % 2 == 0)
-        return {DesignFault::taps, std::string("a ") + filter_type_name(r.type) +
-                                       " design needs an odd number of taps (an even one has a zero at Nyquist): try " +
-                                       std::to_string(r.taps + 1)};
+    // The type's own number of cutoffs, or more: any rising list, the bands passing and stopping
+    // in turn (as firwin takes them).
     const std::size_t wanted = is_band(r.type) ? 2 : 1;
-    if (r.cutoffs.size() != wanted)
+    if (r.cutoffs.size() < wanted)
         return {DesignFault::cutoffs,
                 std::string("a ") + filter_type_name(r.type) + " design takes " + (wanted == 2 ? "two cutoffs" : "one cutoff")};
     for (double f : r.cutoffs)
         if (!(f > 0 && f < 1)) return {DesignFault::cutoffs, "a cutoff must lie above 0 and below Nyquist"};
-    if (wanted == 2 && !(r.cutoffs[0] < r.cutoffs[1])) return {DesignFault::cutoffs, "the two cutoffs must rise"};
+    for (std::size_t i = 1; i < r.cutoffs.size(); i++)
+        if (!(r.cutoffs[i - 1] < r.cutoffs[i]))
+            return {DesignFault::cutoffs, r.cutoffs.size() == 2 ? "the two cutoffs must rise" : "the cutoffs must rise"};
+    if (request_passes_nyquist(r) && r.taps % 2 == 0)
+        return {DesignFault::taps, std::string("a ") +
+                                       (r.cutoffs.size() == wanted ? std::string(filter_type_name(r.type)) + " design"
+                                                                   : std::string("design that passes Nyquist")) +
+                                       " needs an odd number of taps (an even one has a zero at Nyquist): try " +
+                                       std::to_string(r.taps + 1)};
     // Both vanish at their end points, which is all that two taps have.
     if (r.taps == 2 && (r.window.kind == WindowKind::hann || r.window.kind == WindowKind::blackman))
         return {DesignFault::window, "a " + window_name(r.window) + " window of 2 taps is zero at both: use 3 taps or more"};
@@ -89,27 +106,13 @@ double scale_frequency(const DesignRequest& r)
 
 std::vector<double> design_taps(const DesignRequest& r)
 {
-    const int n = r.taps;
-    const double alpha = 0.5 * (n - 1);
-    std::vector<double> h(n, 0.0);
-    for (const auto& band : passbands(r)) {
-        const double left = band.first, right = band.second;
-        for (int i = 0; i < n; i++) {
-            const double m = i - alpha;
-            h[i] += right * sinc(right * m);
-            h[i] -= left * sinc(left * m);
-        }
-    }
-    const std::vector<double> w = window_values(r.window, n);
-    for (int i = 0; i < n; i++) h[i] *= w[i];
-    if (r.scale) {
-        const double f = scale_frequency(r);
-        double s = 0;
-        for (int i = 0; i < n; i++) s += h[i] * std::cos(M_PI * (i - alpha) * f);
-        if (s == 0 || !std::isfinite(s)) return {};
-        for (double& v : h) v /= s;
-    }
-    return h;
+    WindowMethodRequest w;
+    w.taps = r.taps;
+    w.cutoffs = r.cutoffs;
+    w.pass_zero = passes_zero(r.type);
+    w.window = r.window;
+    w.scale = r.scale;
+    return window_method(w);
 }
 
 bool design(const DesignRequest& request, std::vector<double>& taps, std::string& problem)
@@ -123,14 +126,12 @@ bool design(const DesignRequest& request, std::vector<double>& taps, std::string
 
 std::vector<analysis::Band> design_passbands(const DesignRequest& r)
 {
-    const std::vector<double>& c = r.cutoffs;
-    switch (r.type) {
-    case FilterType::lowpass: return {analysis::Band{0, c[0], 0, false, true}};
-    case FilterType::highpass: return {analysis::Band{c[0], 1, 1, true, false}};
-    case FilterType::bandpass: return {analysis::Band{c[0], c[1], 0.5 * (c[0] + c[1]), true, true}};
-    case FilterType::bandstop: break;
+    std::vector<analysis::Band> out;
+    for (const auto& b : passbands(r)) {
+        const double reference = b.first == 0 ? 0.0 : b.second == 1 ? 1.0 : 0.5 * (b.first + b.second);
+        out.push_back(analysis::Band{b.first, b.second, reference, b.first > 0, b.second < 1});
     }
-    return {analysis::Band{0, c[0], 0, false, true}, analysis::Band{c[1], 1, 1, true, false}};
+    return out;
 }
 
 }  // namespace methods

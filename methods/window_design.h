@@ -13,11 +13,16 @@
 
 namespace methods {
 
-enum class FilterType { lowpass, highpass, bandpass, bandstop };
+// The four the window method designs, then the shapes of the other methods: multiband (remez
+// or firls over bands), differentiator and hilbert (remez), arbitrary (frequency sampling).
+enum class FilterType { lowpass, highpass, bandpass, bandstop, multiband, differentiator, hilbert, arbitrary };
+// Whether the window method (and a design from tolerances) takes the type.
+bool is_window_type(FilterType type);
 
 constexpr int max_taps = 65535;
 
-// Reads "lowpass", "highpass", "bandpass" or "bandstop".
+// Reads "lowpass", "highpass", "bandpass", "bandstop", "multiband", "differentiator", "hilbert"
+// or "arbitrary".
 bool parse_filter_type(const std::string& word, FilterType& type);
 const char* filter_type_name(FilterType type);
 // Whether the type takes two cutoffs.
@@ -28,7 +33,9 @@ bool passes_nyquist(FilterType type);
 struct DesignRequest {
     FilterType type = FilterType::lowpass;
     int taps = 0;                  // 1 to max_taps
-    std::vector<double> cutoffs;   // as fractions of Nyquist, 0 < f < 1, rising; two for a band
+    std::vector<double> cutoffs;   // as fractions of Nyquist, 0 < f < 1, rising; two for a band, or
+                                   // any longer list (bands passing and stopping in turn from the
+                                   // first, which passes for lowpass and bandstop)
     Window window;
     bool scale = true;             // unity gain at the centre of the first passband
 };

@@ -83,7 +83,8 @@ TEST(HostileInputs, EndWithAMessageWithinBoundedMemory)
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
         EXPECT_TRUE(terminal_safe(r.err)) << r.err;
         EXPECT_TRUE(terminal_safe(r.out)) << "the report's lines quote the name too";
-        EXPECT_LT(r.err.size(), 1000u) << "a message quotes a short excerpt";
+        // (a refused command line adds the subcommand's usage, fixed text, after its one line)
+        EXPECT_LT(r.err.substr(0, r.err.find('\n')).size(), 300u) << "a message quotes a short excerpt";
         if (c.args.back() == "--format=json") {
             const nlohmann::json j = nlohmann::json::parse(r.out, nullptr, false);
             EXPECT_FALSE(j.is_discarded()) << "valid JSON, each invalid byte of the name replaced";

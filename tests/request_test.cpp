@@ -42,7 +42,11 @@ TEST(Request, EachRefusalIsAKindAndItsOption)
         {{"design", "lowpass", "--taps=21", "--cutoff=2"}, Kind::takes, "--cutoff"},
         {{"design", "highpass", "--taps=20", "--cutoff=0.5"}, Kind::design, "--taps"},
         {{"design", "bandpass", "--taps=21", "--cutoff=0.4,0.2"}, Kind::design, "--cutoff"},
-        {{"design", "lowpass", "--taps=21", "--cutoff=0.2,0.4"}, Kind::design, "--cutoff"},
+        {{"design", "lowpass", "--taps=20", "--cutoff=0.2,0.4"}, Kind::design, "--taps"},
+        {{"design", "lowpass", "--taps=21", "--cutoff=0.4,0.2"}, Kind::design, "--cutoff"},
+        {{"design", "lowpass", "--passband=0.3", "--stopband=0.2", "--ripple=1", "--attenuation=40"}, Kind::design, "--stopband"},
+        {{"design", "lowpass", "--passband=0.3", "--stopband=0.4", "--ripple=1"}, Kind::missing, "--attenuation"},
+        {{"design", "multiband", "--bands=0,0.3,0.4,1", "--taps=21"}, Kind::missing, "--desired"},
         {{"design", "lowpass", "--taps=2", "--cutoff=0.5", "--window=hann"}, Kind::design, "--window"},
         {{"analyse", "--format=readmemh"}, Kind::integers_only, "--format=readmemh"},
         {{"analyse", "-o", "taps.mem"}, Kind::integers_only, "--format=readmemh"},  // from the extension
