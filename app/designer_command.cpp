@@ -480,7 +480,8 @@ int run_subcommand(int argc, char* argv[])
         }
         report.request = c.request;
         report.cutoffs_given = c.cutoffs_given;
-        bands = designer::design_passbands(c.request);
+        // the passbands found from the response, as fir analyse finds them: the same figures
+        // for the same taps
     } else {
         std::string text, why;
         const std::string shown = c.input == "-" ? "standard input" : c.input;

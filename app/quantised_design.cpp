@@ -71,7 +71,8 @@ std::vector<std::string> quantisation_lines(const QuantisedDesign& d, const desi
 std::string quantisation_json_members(const QuantisedDesign& d, const designer::Figures& before)
 {
     using nlohmann::ordered_json;
-    auto db = [](double v) { return std::isfinite(v) ? ordered_json(v) : ordered_json(nullptr); };
+    // as the report's gains: a number, or "-inf" for an exact zero
+    auto db = [](double v) { return std::isinf(v) ? ordered_json(v < 0 ? "-inf" : "inf") : ordered_json(v); };
     ordered_json j;
     ordered_json q;
     q["bits"] = d.q.bits;
@@ -83,8 +84,8 @@ std::string quantisation_json_members(const QuantisedDesign& d, const designer::
     ordered_json clipped = ordered_json::array();
     for (const designs::ClippedTap& c : d.q.clipped) clipped.push_back(c.index);
     q["clipped"] = clipped;
-    q["stopband_peak_db_before"] = before.has_stopband_peak ? db(before.stopband_peak_db) : ordered_json(nullptr);
-    q["stopband_peak_db_after"] = d.figures.has_stopband_peak ? db(d.figures.stopband_peak_db) : ordered_json(nullptr);
+    if (before.has_stopband_peak) q["stopband_peak_db_before"] = db(before.stopband_peak_db);
+    if (d.figures.has_stopband_peak) q["stopband_peak_db_after"] = db(d.figures.stopband_peak_db);
     q["largest_tap_error"] = d.largest_error;
     j["quantization"] = q;
     j["integers"] = d.q.taps;

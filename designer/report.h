@@ -7,16 +7,24 @@
 //   "program"     "fir 1.0.0"
 //   "command"     "design" or "analyse"
 //   "parameters"  design: "type", "taps", "window", "scale" (bool), "cutoffs" (as given),
-//                 "sample_rate" (Hz, or null); analyse: "input" (the path, "-" for standard input),
+//                 "sample_rate" (Hz, absent when none); analyse: "input" (the path, "-" for standard input),
 //                 "sample_rate"
 //   "frequency_unit"  "Hz" or "nyquist" (the unit of every frequency in "figures")
 //   "figures"     "taps", "linear_phase" (bool), "symmetry" ("symmetric", "antisymmetric" or
-//                 "none"), "group_delay" ([least, greatest] in samples), "dc_gain_db",
-//                 "nyquist_gain_db", "passbands" (each: "low", "high", "reference",
-//                 "reference_gain_db", "minus_3db", "minus_6db": the edges' frequencies, the
-//                 lower side first, null where the gain never falls so far), "stopband_peak_db",
-//                 "stopband_peak_frequency" (null when there is no stopband)
-// A gain of -inf (an exact zero) is null in JSON.
+//                 "none"), "group_delay" ([least, greatest] in samples, over the passbands to
+//                 their -3 dB points), "dc_gain_db", "nyquist_gain_db",
+//                 "passbands" (each: "low", "high" (its measured edges, or 0 and Nyquist),
+//                 "reference", "reference_gain_db", "ripple_db" (peak to peak), "minus_3db" and
+//                 "minus_6db" (objects: "low" below the reference, "high" above it)),
+//                 "transitions" (each: "from" the passband's edge, "to" the stopband's start,
+//                 "width"), "stopbands" (each: "low", "high", "peak_db", "peak_frequency"),
+//                 "stopband_peak_db", "stopband_peak_frequency" (the largest of the stopbands'),
+//                 "from_stopband_edges" (per --stopband edge: "edge", "low", "high", "peak_db",
+//                 "peak_frequency"), "warnings" (texts: cutoffs the taps do not realise)
+// Every member has one meaning.  A gain is a number in dB, or the string "-inf" for an exact
+// zero of the response (or "inf").  A figure that does not exist (no stopband, no ripple, an
+// edge the gain never reaches, no passband for the group delay) is left out: its member is
+// absent, never null.
 #pragma once
 
 #include <string>
@@ -35,6 +43,7 @@ struct RunReport {
     std::string input;                   // analyse: the file read, "-" for standard input
     double sample_rate = 0;              // Hz; 0 when none was given
     Figures figures;
+    std::vector<CutoffWarning> warnings; // design: the cutoffs its taps do not realise
 };
 
 // The lines on the run and every figure (no comment marks), ending with a line on the taps.
@@ -46,12 +55,14 @@ std::string report_title(const RunReport& report);
 // A few short lines of figures for the plot's corner.
 std::vector<std::string> report_corner(const RunReport& report);
 
-// A gain as the report writes it: "-42.17 dB" (two decimals; "-inf dB" for an exact zero).
+// A gain as the report writes it: "-42.17 dB" (two decimals; "-inf dB (a zero)" for an exact zero).
 std::string gain_text(double db);
 // A number as the report writes it: six significant digits ("%.6g").
 std::string short_number(double v);
 
 // A frequency given as a fraction of Nyquist, in the report's unit: "4000 Hz", "0.25".
 std::string frequency_text(const RunReport& report, double fraction);
+// The line of a cutoff the taps do not realise ("warning: ...").
+std::string warning_text(const RunReport& report, const CutoffWarning& warning);
 
 }  // namespace designer

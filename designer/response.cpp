@@ -121,4 +121,16 @@ std::vector<double> group_delay(const std::vector<double>& taps, int points)
     return delay;
 }
 
+std::vector<double> gain_slope(const std::vector<double>& taps, int points)
+{
+    std::vector<double> ramp(taps.size());
+    for (std::size_t i = 0; i < taps.size(); i++) ramp[i] = static_cast<double>(i) * taps[i];
+    std::vector<double> hr, hi, rr, ri;
+    half_spectrum(taps, points, hr, hi);
+    half_spectrum(ramp, points, rr, ri);
+    std::vector<double> slope(points);
+    for (int k = 0; k < points; k++) slope[k] = hr[k] * ri[k] - hi[k] * rr[k];
+    return slope;
+}
+
 }  // namespace designer

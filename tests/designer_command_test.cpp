@@ -159,20 +159,26 @@ TEST(DesignerCommand, ReportsTheFigures)
     for (const char* key : {"\"program\": \"fir ", "\"command\": \"design\"", "\"type\": \"lowpass\"", "\"taps\": 101",
                             "\"window\": \"hamming\"", "\"scale\": true", "\"cutoffs\": [", "\"sample_rate\": 48000.0",
                             "\"frequency_unit\": \"Hz\"", "\"linear_phase\": true", "\"symmetry\": \"symmetric\"",
-                            "\"group_delay\": [", "\"dc_gain_db\": ", "\"nyquist_gain_db\": ", "\"minus_3db\": [",
-                            "\"minus_6db\": [", "\"stopband_peak_db\": -5", "\"stopband_peak_frequency\": ",
+                            "\"group_delay\": [", "\"dc_gain_db\": ", "\"nyquist_gain_db\": ", "\"minus_3db\": {",
+                            "\"minus_6db\": {", "\"stopband_peak_db\": -5", "\"stopband_peak_frequency\": ",
                             "\"coefficients\": ["})
         EXPECT_NE(r.out.find(key), std::string::npos) << key;
     const PipeResult t = fir({"design", "highpass", "--taps=31", "--cutoff=0.5", "--window=blackman"});
     ASSERT_EQ(t.status, 0);
     for (const char* line : {"# highpass filter designed by fir ", "blackman window, scaled to unity gain at 1\n",
                              "# cutoff 0.5 (fractions of Nyquist)\n", "# linear phase (symmetric taps), group delay 15 samples\n",
-                             "# passband 0.5 to 1 (0.00 dB at 1): -3 dB at 0.5", "# peak stopband gain -7"})
+                             "# passband 0.717059 to 1: 0.00 dB at 1, ripple 0.00 dB peak to peak, -3 dB at 0.534499, -6 dB at 0.500188\n",
+                             "# transition 0.266515 to 0.717059, width 0.450543\n", "# peak stopband gain -75.87 dB at 0.233333\n"})
         EXPECT_NE(t.out.find(line), std::string::npos) << line << "\n" << t.out;
     // an analysed minimum-phase pair: not linear phase, a range of delays
     const PipeResult a = fir({"analyse"}, "1\n0.5\n");
     ASSERT_EQ(a.status, 0) << a.err;
-    EXPECT_NE(a.out.find("# not linear phase: group delay -0.1"), std::string::npos) << a.out;
+    // (1/3 at DC to (0.5 c + 0.25) / (1.25 + c) = 0.167456 at the -3 dB point, where
+    // |H|^2 = 1.25 + c = 2.25 10^-0.3)
+    EXPECT_NE(a.out.find("# not linear phase: group delay 0.167456 to 0.333333 samples over the passbands (to their -3 dB "
+                         "points)\n"),
+              std::string::npos)
+        << a.out;
     EXPECT_NE(a.out.find("to 0.333333 samples over the passbands"), std::string::npos) << a.out;
 }
 

@@ -1,0 +1,185 @@
+// picture_test: the designer's picture: its ticks and labels, the names it takes (file kinds,
+// sizes, views), and the files it writes read by the tools that load them (SVG by xmllint, PDF by
+// pdfinfo, PNG by libpng) at three sizes, and the canvas it gives the displays.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "picture/plot.h"
+#include "picture/ticks.h"
+#include "support/require_tool.h"
+#include "support/run_command.h"
+#include "support/temp_dir.h"
+
+using namespace picture;
+using namespace fir_test;
+
+namespace {
+
+TEST(PictureTicks, RoundStepsAndLabels)
+{
+    struct Case {
+        double low, high;
+        int most;
+        double step;
+    } cases[] = {{0, 24000, 10, 5000}, {0, 22050, 10, 5000}, {0, 1, 10, 0.1},    {0, 1, 4, 0.5},
+                 {-120, 10, 8, 20},    {-0.03, 0.01, 5, 0.01}, {0, 2e7, 6, 5e6}, {49, 51, 4, 0.5}};
+    for (const Case& c : cases) EXPECT_DOUBLE_EQ(round_step(c.low, c.high, c.most), c.step) << c.low << " " << c.high;
+    EXPECT_EQ(ticks_between(0, 24, 5), (std::vector<double>{0, 5, 10, 15, 20}));
+    // a tick a rounding error outside the range still counts, and none reads "-0"
+    EXPECT_EQ(ticks_between(-0.3, 0.30000000000000004, 0.1).size(), 7u);
+    EXPECT_EQ(tick_label(-1e-17, 0.1), "0.0");
+    EXPECT_EQ(tick_label(0.30000000000000004, 0.1), "0.3");
+    EXPECT_EQ(tick_label(-0.01, 0.01), "-0.01");
+    EXPECT_EQ(tick_label(20, 5), "20");
+    EXPECT_EQ(tick_label(0.25, 0.25), "0.25");
+    EXPECT_EQ(log_ticks(10, 1000), (std::vector<double>{10, 20, 50, 100, 200, 500, 1000}));
+    EXPECT_EQ(log_ticks(1, 1e5), (std::vector<double>{1, 10, 100, 1000, 1e4, 1e5}));
+}
+
+TEST(PictureTicks, FrequencyUnits)
+{
+    struct Case {
+        double hz;
+        const char* unit;
+    } cases[] = {{500, "Hz"}, {999, "Hz"}, {24000, "kHz"}, {2e7, "MHz"}, {1.25e9, "GHz"}, {5e11, "GHz"}};
+    for (const Case& c : cases) EXPECT_STREQ(frequency_unit(c.hz).name, c.unit) << c.hz;
+}
+
+TEST(PictureTicks, TitleShortenedInItsMiddle)
+{
+    auto chars = [](const std::string& s) {
+        double n = 0;
+        for (unsigned char ch : s) n += (ch & 0xC0) != 0x80;
+        return n;
+    };
+    EXPECT_EQ(shortened_in_middle("lowpass, 101 taps", 40, chars), "lowpass, 101 taps");
+    const std::string s = shortened_in_middle("abcdefghijklmnopqrstuvwxyz", 9, chars);
+    EXPECT_EQ(s, "abcd\xE2\x80\xA6wxyz");
+    // never a broken UTF-8 character
+    EXPECT_EQ(shortened_in_middle("\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", 3, chars), "\xC3\xA9\xE2\x80\xA6\xC3\xA9");
+}
+
+TEST(PictureNames, FileKindsSizesAndViews)
+{
+    struct Case {
+        const char* path;
+        bool ok;
+        FileKind kind;
+    } cases[] = {{"plot.png", true, FileKind::png},   {"a/b.SVG", true, FileKind::svg}, {"x.pdf", true, FileKind::pdf},
+                 {"plot.jpg", false, FileKind::png},  {"plot", false, FileKind::png},   {".png", false, FileKind::png},
+                 {"dir.svg/plot", false, FileKind::png}, {"a/.pdf", false, FileKind::png}};
+    for (const Case& c : cases) {
+        FileKind k = FileKind::png;
+        EXPECT_EQ(file_kind_of(c.path, k), c.ok) << c.path;
+        if (c.ok) {
+            EXPECT_EQ(k, c.kind) << c.path;
+        }
+    }
+    int w = 0, h = 0;
+    EXPECT_TRUE(plot_size_named("640x480", w, h));
+    EXPECT_EQ(w, 640);
+    EXPECT_EQ(h, 480);
+    for (const char* bad : {"640", "640x", "x480", "63x480", "640x8193", "640X480", "6a0x480", "-640x480", ""})
+        EXPECT_FALSE(plot_size_named(bad, w, h)) << bad;
+    View v;
+    EXPECT_TRUE(view_named("group-delay", v));
+    EXPECT_EQ(v, View::group_delay);
+    EXPECT_FALSE(view_named("group_delay", v));
+}
+
+// A lowpass's curves, computed here by its sums (what the picture is handed is not its concern).
+PlotRequest lowpass_request()
+{
+    PlotRequest r;
+    r.title = "lowpass, 21 taps, hamming, cutoff 0.3";
+    Curve c;
+    c.label = "float";
+    const int n = 21;
+    for (int i = 0; i < n; i++) {
+        const double x = i - 10;
+        c.taps.push_back((x == 0 ? 0.3 : std::sin(0.3 * M_PI * x) / (M_PI * x)) * (0.54 + 0.46 * std::cos(M_PI * x / 10)));
+    }
+    for (int k = 0; k <= 1024; k++) {
+        const double w = M_PI * k / 1024;
+        double re = 0, im = 0;
+        for (int i = 0; i < n; i++) {
+            re += c.taps[i] * std::cos(w * i);
+            im -= c.taps[i] * std::sin(w * i);
+        }
+        c.frequency.push_back(k / 1024.0);
+        c.gain_db.push_back(20 * std::log10(std::hypot(re, im)));
+        c.phase.push_back(-w * 10);
+        c.group_delay.push_back(10);
+    }
+    r.curves.push_back(c);
+    r.marks = {0.3};
+    r.figures = {"gain at DC 0.00 dB", "peak stopband gain -53.20 dB at 0.4122"};
+    return r;
+}
+
+TEST(PictureFiles, ReadByTheToolsThatLoadThemAtThreeSizes)
+{
+    FIR_REQUIRE_TOOL("/usr/bin/xmllint");
+    FIR_REQUIRE_TOOL("/usr/bin/pdfinfo");
+    FIR_REQUIRE_TOOL("/usr/bin/pngtopnm");
+    TempDir dir;
+    const struct {
+        int w, h;
+    } sizes[] = {{640, 480}, {320, 200}, {1920, 1080}};
+    for (const auto& s : sizes) {
+        PlotRequest r = lowpass_request();
+        r.width = s.w;
+        r.height = s.h;
+        r.views = {View::magnitude, View::phase, View::impulse};
+        const std::string size = std::to_string(s.w) + "x" + std::to_string(s.h);
+        for (FileKind kind : {FileKind::svg, FileKind::pdf, FileKind::png}) {
+            std::string bytes, why;
+            ASSERT_TRUE(plot_file_bytes(r, kind, bytes, why)) << why;
+            const std::string path =
+                dir.file("plot-" + size + (kind == FileKind::svg ? ".svg" : kind == FileKind::pdf ? ".pdf" : ".png"));
+            std::ofstream(path, std::ios::binary) << bytes;
+            if (kind == FileKind::svg) {
+                const PipeResult x = run_command("/usr/bin/xmllint --noout '" + path + "'");
+                EXPECT_EQ(x.status, 0) << size << ": " << x.err;
+                EXPECT_NE(bytes.find("width=\"" + std::to_string(s.w) + "pt\""), std::string::npos) << size;
+            } else if (kind == FileKind::pdf) {
+                const PipeResult x = run_command("/usr/bin/pdfinfo '" + path + "'");
+                EXPECT_EQ(x.status, 0) << size << ": " << x.err;
+                const std::regex page("Page size: +" + std::to_string(s.w) + " x " + std::to_string(s.h) + " pts");
+                EXPECT_TRUE(std::regex_search(x.out, page)) << x.out;
+                EXPECT_TRUE(std::regex_search(x.out, std::regex("Pages: +1\n"))) << x.out;
+            } else {
+                // netpbm's reader: a whole PNG of the size asked for
+                const PipeResult x = run_command("/usr/bin/pngtopnm '" + path + "' | head -c 20");
+                EXPECT_EQ(x.status, 0) << size << ": " << x.err;
+                EXPECT_EQ(x.out.compare(0, 3 + size.size(), "P6\n" + std::to_string(s.w) + " " + std::to_string(s.h)), 0)
+                    << x.out;
+            }
+        }
+    }
+}
+
+TEST(PictureCanvas, ThePaletteOnlyAndTheCurveWhereItsGainIs)
+{
+    const PlotRequest r = lowpass_request();
+    platform::Canvas canvas;
+    std::string why;
+    ASSERT_TRUE(plot_canvas(r, canvas, why)) << why;
+    // white paper, and the filter's colour (blue) in the panel's left part at its 0 dB row
+    EXPECT_EQ(canvas.at(2, 2), 15);
+    int blue = 0;
+    for (int y = 0; y < platform::canvas_height; y++)
+        for (int x = 0; x < platform::canvas_width; x++) blue += canvas.at(x, y) == 1;
+    EXPECT_GT(blue, 500);
+    std::vector<std::uint32_t> pixels;
+    ASSERT_TRUE(plot_pixels(r, pixels, why)) << why;
+    EXPECT_EQ(pixels.size(), 640u * 480u);
+    EXPECT_EQ(pixels[0], 0xFFFFFFFFu);
+}
+
+}  // namespace
