@@ -7,16 +7,12 @@
 
 namespace app {
 
-// Whether argv[1] names a subcommand ("design" or "analyse").
+// Whether argv[1] names a subcommand ("design", "analyse" or "analyze").
 bool is_subcommand(int argc, char* argv[]);
 
 // Runs the subcommand of argv[1].  Returns the exit status: 0 when done, 2 for a bad command
 // line (one line naming the option and what it takes, then the usage, on standard error), 1 for
 // a file that cannot be read or written (its path and the system's reason).
 int run_subcommand(int argc, char* argv[]);
-
-extern const char* const design_usage;   // the usage lines of fir design
-extern const char* const analyse_usage;  // of fir analyse
-extern const char* const subcommand_help;  // what --help shows for both
 
 }  // namespace app

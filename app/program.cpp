@@ -19,8 +19,8 @@
 #include "platform/displays/display_choice.h"
 #include "platform/system/environment.h"
 #include "platform/system/messages.h"
-#include "app/options.h"
-#include "app/quantised_design.h"
+#include "app/command_line.h"
+#include "app/request.h"
 #include "app/session.h"
 #include "app/terminal_start.h"
 #include "platform/draw/outputs.h"
@@ -56,42 +56,26 @@ bool file_output(const std::string& dir, const char* what, Make make, std::vecto
     return true;
 }
 
-designs::CoefficientFormat coefficient_format(CoefficientFormat format)
-{
-    switch (format) {
-    case CoefficientFormat::csv: return designs::CoefficientFormat::csv;
-    case CoefficientFormat::c: return designs::CoefficientFormat::c;
-    case CoefficientFormat::coe: return designs::CoefficientFormat::coe;
-    case CoefficientFormat::cmsis: return designs::CoefficientFormat::cmsis;
-    case CoefficientFormat::intel: return designs::CoefficientFormat::intel;
-    case CoefficientFormat::readmemh: return designs::CoefficientFormat::readmemh;
-    case CoefficientFormat::text: break;
-    }
-    return designs::CoefficientFormat::text;
-}
-
 // The outputs asked for on the command line, the display first.  Returns 2 (with the reason on
 // standard error) when one cannot be used.
-int build_outputs(const Options& options, const platform::Surroundings& surroundings, Outputs& outputs,
+int build_outputs(const ClassicRequest& request, const Environment& env, std::string& typed, Outputs& outputs,
                   PlotDisplay*& display)
 {
     std::vector<std::unique_ptr<Output>> files;
     auto coefficients = [&](const std::string& dir, std::string& error) {
-        return designs::make_coefficient_files(dir, coefficient_format(options.coefficient_format), error,
-                                               quantisation_of(options.quantisation),
-                                               options.coefficient_name);
+        return designs::make_coefficient_files(dir, request.coefficient_format, error, request.quantisation,
+                                               request.coefficient_name);
     };
     // Clipped taps are reported once: by the coefficient files, else by the response files.
     auto responses = [&](const std::string& dir, std::string& error) {
-        return designs::make_response_files(dir, error, quantisation_of(options.quantisation),
-                                            options.coefficients_dir.empty());
+        return designs::make_response_files(dir, error, request.quantisation, request.save_coefficients.empty());
     };
-    if (!file_output(options.save_dir, "plots", platform::make_plot_files, files) ||
-        !file_output(options.coefficients_dir, "coefficients", coefficients, files) ||
-        !file_output(options.response_dir, "responses", responses, files))
+    if (!file_output(request.save_plots, "plots", platform::make_plot_files, files) ||
+        !file_output(request.save_coefficients, "coefficients", coefficients, files) ||
+        !file_output(request.save_response, "responses", responses, files))
         return 2;
     std::string error;
-    std::unique_ptr<PlotDisplay> d = platform::open_display(display_kind(options.display), surroundings, error, options.save_dir);
+    std::unique_ptr<PlotDisplay> d = open_run_display(request.display, env, typed, error, request.save_plots);
     if (!d) {
         std::cerr << "fir: " << error << "\n";
         return 2;
@@ -154,14 +138,16 @@ int run(int argc, char* argv[], void (*dialogue)())
             return 1;
         }
     }
-    Options options;
+    CommandLine line;
+    ClassicRequest request;
     std::string error;
-    if (!parse_options(argc, argv, options, error)) {
-        std::cerr << "fir: " << error << "\n" << usage_line << "\n";
+    const bool parsed = parse_command_line(argc, argv, line, error);
+    if (parsed && line.help) return print(help_of(Face::classic));
+    if (parsed && line.version) return print(std::string(version_text()) + "\n");
+    if (!parsed || !classic_request(line, request, error)) {
+        std::cerr << "fir: " << error << "\n" << usage_of(Face::classic) << "\n";
         return 2;
     }
-    if (options.help) return print(usage_text);
-    if (options.version) return print(std::string(version_text()) + "\n");
     Environment env = platform::actual_environment();
     if (closed.input) env.stdin_is_terminal = false;
     if (closed.output) env.stdout_is_terminal = false;
@@ -171,10 +157,9 @@ int run(int argc, char* argv[], void (*dialogue)())
     // The terminal is asked what it can show before anything else reads it; keys typed
     // meanwhile wait in the keyboard's queue.
     std::string typed;
-    const platform::TerminalAnswers answers = ask_terminal(display_kind(options.display), env, typed);
     Outputs outputs;
     PlotDisplay* display = nullptr;
-    if (int status = build_outputs(options, platform::Surroundings(env, answers), outputs, display)) return status;
+    if (int status = build_outputs(request, env, typed, outputs, display)) return status;
 
     Session session;
     session.console = console_setup(env);

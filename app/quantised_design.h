@@ -1,55 +1,27 @@
 // quantised_design: --quantize for fir design and fir analyse: the taps as fixed-point integers,
-// what that costs (the peak stopband gain before and after, the largest tap error), the files of
-// every format with the integers, and the quantised response for the response file and the plot.
+// what they stand for, and what that costs (the figures after, the largest tap error); the
+// report says it in words and JSON (report.h).
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "designer/figures.h"
-#include "designer/response.h"
-#include "designs/design_files.h"
-#include "designs/fixed_point.h"
+#include "analysis/figures.h"
+#include "analysis/response.h"
+#include "formats/fixed_point.h"
 
 namespace app {
 
-struct QuantisationOptions;
-
-// The designs' fixed point of the command line's quantisation options.
-designs::Quantisation quantisation_of(const QuantisationOptions& options);
-
 struct QuantisedDesign {
-    designs::Quantised q;
+    formats::Quantised q;
     std::vector<double> values;    // what the integers stand for: q / 2^F (the scale's gain included)
     std::vector<double> unscaled;  // the same divided by the gain: comparable with the taps
-    designer::Figures figures;     // of `unscaled`, with the design's passbands
+    analysis::Figures figures;     // of `unscaled`, with the design's passbands
     double largest_error = 0;      // max |unscaled - taps|
     std::size_t largest_error_at = 0;
 };
 
-QuantisedDesign quantise_design(const std::vector<double>& taps, const std::vector<designer::Band>& bands,
-                                const designs::FixedPointFormat& format);
-
-// The lines on what quantisation cost (without comment marks); the files add the fixed point's
-// own lines (designs::quantisation_description).
-std::vector<std::string> quantisation_lines(const QuantisedDesign& d, const designer::Figures& before);
-// The JSON members the report gains ("quantization", "integers"), two spaces in, comma-separated.
-std::string quantisation_json_members(const QuantisedDesign& d, const designer::Figures& before);
-
-// The plot's legend for the quantised trace: "Q1.15, 16 bits, stopband peak -48.12 dB".
-std::string quantised_legend(const QuantisedDesign& d);
-
-// The formats the hardware files add to those of the designer, and whether a word names one.
-bool is_hardware_format(const std::string& word);
-// The file of a hardware format (cmsis, intel, readmemh), or of any format with the integers
-// when `d` is given (text, csv, c, coe; json is the designer's own with the members above).
-std::string hardware_file_text(const std::string& word, const std::vector<double>& taps,
-                               const std::vector<std::string>& description, const std::string& c_name,
-                               const designs::Quantisation& settings, const QuantisedDesign* d);
-
-// The response file with the quantised columns: quantized_magnitude |H| of q / 2^F and
-// quantized_gain_db 20 log10(quantized_magnitude / gain).
-std::string quantised_response_csv(const std::vector<double>& frequency, const designer::Response& r,
-                                   const designer::Response& quantised, double gain);
+QuantisedDesign quantise_design(const std::vector<double>& taps, const std::vector<analysis::Band>& bands,
+                                const formats::FixedPointFormat& format);
 
 }  // namespace app

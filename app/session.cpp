@@ -55,4 +55,21 @@ int run_session(const Session& session, const std::function<void()>& body)
     return status;
 }
 
+void show_picture(platform::Outputs& outputs, const platform::Canvas& canvas, const std::string& title)
+{
+    platform::Plot plot;
+    plot.number = 1;
+    plot.canvas = &canvas;
+    plot.title = title;
+    outputs.plot_begins(canvas);
+    outputs.canvas_changed(canvas);
+    outputs.plot_complete(plot);
+    try {
+        platform::console_key_wait();
+    } catch (const platform::end_of_input&) {
+        // the end of the input is the key
+    }
+    outputs.plot_ends();
+}
+
 }  // namespace app

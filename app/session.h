@@ -31,4 +31,9 @@ struct Session {
 // else, with the reason on standard error ("fir: ...").  The outputs are closed at the end.
 int run_session(const Session& session, const std::function<void()>& body);
 
+// A finished picture shown on `outputs` as the classic's plots are: begun, complete (shown
+// whole), its key waited for (the end of the input is the key), ended.  For a body run in a
+// session whose outputs these are.
+void show_picture(platform::Outputs& outputs, const platform::Canvas& canvas, const std::string& title);
+
 }  // namespace app

@@ -14,22 +14,18 @@ constexpr int probe_grace_ms = 200;
 
 }  // namespace
 
-platform::DisplayKind display_kind(DisplayKind kind)
-{
-    switch (kind) {
-    case DisplayKind::window: return platform::DisplayKind::window;
-    case DisplayKind::terminal: return platform::DisplayKind::terminal;
-    case DisplayKind::none: return platform::DisplayKind::none;
-    case DisplayKind::automatic: break;
-    }
-    return platform::DisplayKind::automatic;
-}
-
 platform::TerminalAnswers ask_terminal(platform::DisplayKind kind, const platform::Environment& env,
                                        std::string& typed)
 {
     if (!platform::may_use_terminal(kind) || !platform::may_probe(env)) return {};
     return platform::probe_terminal(0, 1, probe_bound_ms, probe_grace_ms, typed, platform::probe_queries(env));
+}
+
+std::unique_ptr<platform::PlotDisplay> open_run_display(platform::DisplayKind kind, const platform::Environment& env,
+                                                        std::string& typed, std::string& why, const std::string& save_dir)
+{
+    const platform::TerminalAnswers answers = ask_terminal(kind, env, typed);
+    return platform::open_display(kind, platform::Surroundings(env, answers), why, save_dir);
 }
 
 platform::ConsoleSetup console_setup(const platform::Environment& env)

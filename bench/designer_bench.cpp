@@ -11,61 +11,61 @@
 #include <cstdio>
 #include <string>
 
-#include "designer/figures.h"
-#include "designer/response.h"
-#include "designer/window_design.h"
-#include "designs/filter_files.h"
+#include "analysis/figures.h"
+#include "analysis/response.h"
+#include "methods/window_design.h"
+#include "formats/filter_files.h"
 
 namespace {
 
-designer::DesignRequest largest()
+methods::DesignRequest largest()
 {
-    designer::DesignRequest r;
-    r.type = designer::FilterType::lowpass;
+    methods::DesignRequest r;
+    r.type = methods::FilterType::lowpass;
     r.taps = 65535;
     r.cutoffs = {0.1};
-    r.window = designer::Window{designer::WindowKind::kaiser, 8};
+    r.window = methods::Window{methods::WindowKind::kaiser, 8};
     return r;
 }
 
 void DesignerTaps(benchmark::State& state)
 {
-    const designer::DesignRequest r = largest();
-    for (auto _ : state) benchmark::DoNotOptimize(designer::design_taps(r));
+    const methods::DesignRequest r = largest();
+    for (auto _ : state) benchmark::DoNotOptimize(methods::design_taps(r));
 }
 BENCHMARK(DesignerTaps)->Unit(benchmark::kMillisecond);
 
 void DesignerResponse(benchmark::State& state)
 {
-    const std::vector<double> taps = designer::design_taps(largest());
-    for (auto _ : state) benchmark::DoNotOptimize(designer::frequency_response(taps, 65537));
+    const std::vector<double> taps = methods::design_taps(largest());
+    for (auto _ : state) benchmark::DoNotOptimize(analysis::frequency_response(taps, 65537));
 }
 BENCHMARK(DesignerResponse)->Unit(benchmark::kMillisecond);
 
 void DesignerFigures(benchmark::State& state)
 {
-    const designer::DesignRequest r = largest();
-    const std::vector<double> taps = designer::design_taps(r);
-    for (auto _ : state) benchmark::DoNotOptimize(designer::figures_of(taps, designer::design_passbands(r)));
+    const methods::DesignRequest r = largest();
+    const std::vector<double> taps = methods::design_taps(r);
+    for (auto _ : state) benchmark::DoNotOptimize(analysis::figures_of(taps, methods::design_passbands(r)));
 }
 BENCHMARK(DesignerFigures)->Unit(benchmark::kMillisecond);
 
 // firwin + freqz's share: the taps and the response, nothing else.
 void DesignerTapsAndResponse(benchmark::State& state)
 {
-    const designer::DesignRequest r = largest();
+    const methods::DesignRequest r = largest();
     for (auto _ : state) {
-        const std::vector<double> taps = designer::design_taps(r);
-        benchmark::DoNotOptimize(designer::frequency_response(taps, 65537));
+        const std::vector<double> taps = methods::design_taps(r);
+        benchmark::DoNotOptimize(analysis::frequency_response(taps, 65537));
     }
 }
 BENCHMARK(DesignerTapsAndResponse)->Unit(benchmark::kMillisecond);
 
 void DesignerResponseText(benchmark::State& state)
 {
-    const designer::Response resp = designer::frequency_response(designer::design_taps(largest()), 65537);
+    const analysis::Response resp = analysis::frequency_response(methods::design_taps(largest()), 65537);
     for (auto _ : state)
-        benchmark::DoNotOptimize(designs::response_csv(resp.frequency, resp.magnitude, resp.gain_db, resp.phase));
+        benchmark::DoNotOptimize(formats::response_csv({&resp.frequency, &resp.magnitude, &resp.gain_db, &resp.phase}));
 }
 BENCHMARK(DesignerResponseText)->Unit(benchmark::kMillisecond);
 

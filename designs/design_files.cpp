@@ -12,11 +12,16 @@
 
 #include "platform/system/messages.h"
 #include "platform/encode/number_text.h"
-#include "designs/hardware_formats.h"
+#include "formats/hardware_formats.h"
 #include "designs/response_file.h"
 #include "platform/files/safe_file.h"
 
 namespace designs {
+
+using formats::CoefficientFile;
+using formats::Quantised;
+using formats::quantise;
+using formats::clipped_messages;
 
 using platform::number_room;
 using platform::put_plain_decimal;
@@ -30,30 +35,6 @@ using platform::write_file_safely;
 using platform::write_text_file;
 
 namespace {
-
-template <typename T>
-void append(std::string& out, T v)
-{
-    char buf[number_room];
-    out.append(buf, put_shortest(buf, v));
-}
-
-// A float constant of C and C++: a point or an exponent, and the suffix f.  Non-finite values
-// are math.h's INFINITY and NAN, which the header then includes.
-void append_c_float(std::string& out, float v)
-{
-    if (std::isnan(v)) {
-        out += "NAN";
-        return;
-    }
-    if (std::isinf(v)) {
-        out += v < 0 ? "-INFINITY" : "INFINITY";
-        return;
-    }
-    std::string text = shortest_text(v);
-    if (text.find_first_of(".e") == std::string::npos) text += ".0";
-    out += text + "f";
-}
 
 std::string file_name(const DesignPlot& plot, const char* extension)
 {
@@ -121,34 +102,6 @@ std::vector<std::string> description(const DesignPlot& plot, const char* extensi
     return lines;
 }
 
-std::string text_file(const DesignPlot& plot)
-{
-    const Design& d = plot.design;
-    std::string out;
-    for (const std::string& line : description(plot, "txt")) out += "# " + line + "\n";
-    if (d.n == 0)
-        out += "# no coefficients\n";
-    else
-        out += "# " + std::to_string(d.n) + " coefficients, x[0] to x[" + std::to_string(d.n - 1) + "], one per line\n";
-    for (int i = 0; i < d.n; i++) {
-        append(out, d.x[i]);
-        out += '\n';
-    }
-    return out;
-}
-
-std::string csv_file(const DesignPlot& plot)
-{
-    const Design& d = plot.design;
-    std::string out = "index,coefficient\n";
-    for (int i = 0; i < d.n; i++) {
-        out += std::to_string(i) + ',';
-        append(out, d.x[i]);
-        out += '\n';
-    }
-    return out;
-}
-
 // FNV-1a over the design's values: what tells two designs of one kind and length apart in
 // their C names.
 std::uint32_t design_hash(const Design& d)
@@ -166,142 +119,58 @@ std::uint32_t design_hash(const Design& d)
     return h;
 }
 
-std::string upper(std::string s)
+char* number_of(const DesignPlot& plot, char (&number)[16])
 {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
-
-std::string c_file(const DesignPlot& plot, const std::string& name)
-{
-    const Design& d = plot.design;
-    char number[16];
     std::snprintf(number, sizeof number, "%03d", plot.number);
-    // The array is named after the design (fir_lowpass_21_4d3b732d: its kind, its length and
-    // its values), or after the name asked for and the design's number (taps_001), so that the
-    // headers of different runs and directories can be included together.  The names of the
-    // file's number alone (fir_coefficients_001) stay, for the first header included that takes
-    // them.
-    std::string array;
-    if (!name.empty()) {
-        array = name + "_" + number;
-    } else {
-        char hash[16];
-        std::snprintf(hash, sizeof hash, "%08x", static_cast<unsigned>(design_hash(d)));
-        array = "fir_";
-        for (const char* k = d.kind; *k; k++)
-            if (*k != '-') array += *k;
-        array += "_" + std::to_string(d.n) + "_" + hash;
-    }
-    const std::string macro = upper(array);
-    const std::string old_array = std::string("fir_coefficients_") + number;
-    const std::string old_macro = std::string("FIR_COEFFICIENTS_") + number;
-    std::string out = "/*\n";
-    for (const std::string& line : description(plot, "h")) out += " * " + line + "\n";
-    out += " * " + macro + "_LENGTH is the number of coefficients, " + array + " the coefficients.\n";
-    out += " * " + old_macro + "_LENGTH and " + old_array + " name them too, unless a header included\n";
-    out += " * before this one took those names.\n";
-    if (d.n == 0) out += " * There are none: C has no empty arrays, so the array holds a single 0.\n";
-    out += " */\n";
-    out += "#ifndef " + macro + "_H\n#define " + macro + "_H\n\n";
-    if (non_finite_count(d)) out += "#include <math.h>\n\n";
-    out += "#define " + macro + "_LENGTH " + std::to_string(d.n) + "\n\n";
-    out += "static const float " + array + "[" + (d.n == 0 ? std::string("1") : macro + "_LENGTH") + "] = {\n";
-    if (d.n == 0) out += "    0.0f\n";
-    for (int i = 0; i < d.n; i++) {
-        out += "    ";
-        append_c_float(out, d.x[i]);
-        out += i + 1 < d.n ? ",\n" : "\n";
-    }
-    out += "};\n\n";
-    out += "#ifndef " + old_macro + "_LENGTH\n";
-    out += "#define " + old_macro + "_LENGTH " + std::to_string(d.n) + "\n";
-    out += "#define " + old_array + " " + array + "\n";
-    out += "#endif\n\n#endif\n";
-    return out;
+    return number;
 }
 
-std::string coe_file(const DesignPlot& plot)
+// The array of a float C header is named after the design (fir_lowpass_21_4d3b732d: its kind,
+// its length and its values), or after the name asked for and the design's number (taps_001),
+// so that the headers of different runs and directories can be included together.  The name of
+// the file's number alone (fir_coefficients_001) stays too, for the first header included that
+// takes it; the integer headers are named by it.
+std::string array_name(const DesignPlot& plot, const std::string& name)
 {
+    char number[16];
+    if (!name.empty()) return name + "_" + number_of(plot, number);
     const Design& d = plot.design;
-    std::string out;
-    for (const std::string& line : description(plot, "coe")) out += "; " + line + "\n";
-    out += "radix=10;\ncoefdata=";
-    if (d.n == 0) out += ";";
-    char buf[number_room];
-    for (int i = 0; i < d.n; i++) {
-        out += '\n';
-        out.append(buf, put_plain_decimal(buf, d.x[i]));
-        out += i + 1 < d.n ? ',' : ';';
-    }
-    out += '\n';
-    return out;
+    char hash[16];
+    std::snprintf(hash, sizeof hash, "%08x", static_cast<unsigned>(design_hash(d)));
+    std::string array = "fir_";
+    for (const char* k = d.kind; *k; k++)
+        if (*k != '-') array += *k;
+    return array + "_" + std::to_string(d.n) + "_" + hash;
 }
-
-std::vector<double> values_of(const Design& d) { return std::vector<double>(d.x, d.x + d.n); }
 
 std::string identifier_of(const DesignPlot& plot)
 {
     char number[16];
-    std::snprintf(number, sizeof number, "%03d", plot.number);
-    return std::string("fir_coefficients_") + number;
+    return std::string("fir_coefficients_") + number_of(plot, number);
 }
 
-std::string quantised_text_file(const DesignPlot& plot, const Quantised& q)
+// The file of a format through the table; q: the quantised coefficients, or none.
+std::string file_text(const DesignPlot& plot, Format format, const Quantisation& settings, const Quantised* q,
+                      const std::string& c_name)
 {
-    std::string out;
-    for (const std::string& line : description(plot, "txt")) out += "# " + line + "\n";
-    for (const std::string& line : quantisation_description(q)) out += "# " + line + "\n";
-    const std::size_t n = q.taps.size();
-    if (n == 0)
-        out += "# no coefficients\n";
-    else
-        out += "# " + std::to_string(n) + " integers, x[0] to x[" + std::to_string(n - 1) + "], one per line\n";
-    for (std::int64_t t : q.taps) out += std::to_string(t) + "\n";
-    return out;
-}
-
-std::string quantised_csv_file(const Quantised& q)
-{
-    std::string out = "index,quantized\n";
-    for (std::size_t i = 0; i < q.taps.size(); i++) out += std::to_string(i) + "," + std::to_string(q.taps[i]) + "\n";
-    return out;
-}
-
-// The file of a format; q: the quantised coefficients, or none.
-std::string file_text(const DesignPlot& plot, CoefficientFormat format, const Quantisation& settings,
-                      const Quantised* q, const std::string& c_name)
-{
-    const char* extension = extension_of(format);
-    if (q) {
-        switch (format) {
-        case CoefficientFormat::text: return quantised_text_file(plot, *q);
-        case CoefficientFormat::csv: return quantised_csv_file(*q);
-        case CoefficientFormat::c: return c_integer_header(*q, identifier_of(plot), description(plot, extension));
-        case CoefficientFormat::coe: return coe_integer_file(*q, settings.coe_radix, description(plot, extension));
-        case CoefficientFormat::cmsis:
-            return cmsis_header(values_of(plot.design), q, {identifier_of(plot), settings.block_size},
-                                description(plot, extension));
-        case CoefficientFormat::intel: return intel_integer_file(*q, description(plot, extension));
-        case CoefficientFormat::readmemh: return readmemh_file(*q, description(plot, extension));
-        }
+    const Design& d = plot.design;
+    CoefficientFile f;
+    f.taps.assign(d.x, d.x + d.n);
+    f.single = true;
+    f.integers = q;
+    f.description = description(plot, formats::extension_of(format));
+    if (format == Format::text) {
+        const char* what = q ? " integers, x[0] to x[" : " coefficients, x[0] to x[";
+        f.values_line = d.n == 0 ? "no coefficients" : std::to_string(d.n) + what + std::to_string(d.n - 1) + "], one per line";
     }
-    switch (format) {
-    case CoefficientFormat::csv: return csv_file(plot);
-    case CoefficientFormat::c: return c_file(plot, c_name);
-    case CoefficientFormat::coe: return coe_file(plot);
-    case CoefficientFormat::cmsis:
-        return cmsis_header(values_of(plot.design), nullptr, {identifier_of(plot), settings.block_size},
-                            description(plot, extension));
-    case CoefficientFormat::intel: return intel_real_file(values_of(plot.design), true, description(plot, extension));
-    case CoefficientFormat::readmemh: {
-        const Quantised fallback = quantise(values_of(plot.design), FixedPointFormat{});
-        return readmemh_file(fallback, description(plot, extension));
+    f.name = identifier_of(plot);
+    if (format == Format::c && !q) {
+        f.name = array_name(plot, c_name);
+        f.aliases = {identifier_of(plot)};
     }
-    case CoefficientFormat::text: break;
-    }
-    return text_file(plot);
+    f.coe_radix = settings.coe_radix;
+    f.block_size = settings.block_size;
+    return formats::file_text(format, f);
 }
 
 // Every clipped tap of a file, as a failure of the run.
@@ -312,7 +181,7 @@ void report_clipped(const std::string& path, const Quantised& q)
 
 class CoefficientFiles : public platform::Output {
 public:
-    CoefficientFiles(std::string dir, CoefficientFormat format, const Quantisation& quantisation, std::string c_name)
+    CoefficientFiles(std::string dir, Format format, const Quantisation& quantisation, std::string c_name)
         : dir_(std::move(dir)), format_(format), quantisation_(quantisation), c_name_(std::move(c_name))
     {
     }
@@ -320,7 +189,7 @@ public:
     void plot_complete(const platform::Plot& p) override
     {
         const DesignPlot& plot = designed_plot(p.number);
-        std::string path = numbered_path(dir_, "coefficients", plot.number, extension_of(format_));
+        std::string path = numbered_path(dir_, "coefficients", plot.number, formats::extension_of(format_));
         std::string error;
         Quantised q;
         if (quantisation_.on) {
@@ -333,7 +202,7 @@ public:
 
 private:
     std::string dir_;
-    CoefficientFormat format_;
+    Format format_;
     Quantisation quantisation_;
     std::string c_name_;
 };
@@ -374,43 +243,15 @@ private:
     bool report_clipping_;
 };
 
-const struct {
-    const char* word;
-    const char* extension;
-    CoefficientFormat format;
-} formats[] = {{"text", "txt", CoefficientFormat::text},
-               {"csv", "csv", CoefficientFormat::csv},
-               {"c", "h", CoefficientFormat::c},
-               {"coe", "coe", CoefficientFormat::coe},
-               {"cmsis", "h", CoefficientFormat::cmsis},
-               {"intel", "txt", CoefficientFormat::intel},
-               {"readmemh", "mem", CoefficientFormat::readmemh}};
-
 }  // namespace
-
-bool coefficient_format_named(const std::string& word, CoefficientFormat& format)
-{
-    for (const auto& f : formats)
-        if (word == f.word) {
-            format = f.format;
-            return true;
-        }
-    return false;
-}
-
-const char* extension_of(CoefficientFormat format)
-{
-    for (const auto& f : formats)
-        if (f.format == format) return f.extension;
-    return "txt";
-}
 
 Quantised quantised_coefficients(const DesignPlot& plot, const Quantisation& quantisation)
 {
-    return quantise(values_of(plot.design), quantisation.fixed);
+    const Design& d = plot.design;
+    return quantise(std::vector<double>(d.x, d.x + d.n), quantisation.fixed);
 }
 
-std::unique_ptr<platform::Output> make_coefficient_files(const std::string& dir, CoefficientFormat format,
+std::unique_ptr<platform::Output> make_coefficient_files(const std::string& dir, Format format,
                                                          std::string& error, const Quantisation& quantisation,
                                                          const std::string& c_name)
 {
@@ -425,7 +266,7 @@ std::unique_ptr<platform::Output> make_response_files(const std::string& dir, st
     return std::make_unique<ResponseFiles>(dir, quantisation, report_clipping);
 }
 
-std::string coefficient_file_text(const DesignPlot& plot, CoefficientFormat format, const Quantisation& quantisation,
+std::string coefficient_file_text(const DesignPlot& plot, Format format, const Quantisation& quantisation,
                                   const std::string& c_name)
 {
     if (!quantisation.on) return file_text(plot, format, quantisation, nullptr, c_name);

@@ -1,5 +1,5 @@
 // design_files: the outputs of --save-coefficients and --save-response, which take every design
-// out of the program as numbers: DIR/coefficients-NNN.EXT (text, csv, c, coe, cmsis, intel,
+// out of the program as numbers, in the formats of formats/ (this is the classic's adapter onto them): DIR/coefficients-NNN.EXT (text, csv, c, coe, cmsis, intel,
 // readmemh; the hardware formats in hardware_formats.h) and
 // DIR/response-NNN.csv (see response_file.h), NNN the design's number in the run, the same as
 // its plot-NNN.png.  Each file is written when its plot is complete, before the plot's key
@@ -14,40 +14,21 @@
 #include <string>
 
 #include "designs/design_record.h"
-#include "designs/fixed_point.h"
+#include "formats/coefficient_formats.h"
 #include "platform/draw/outputs.h"
 
 namespace designs {
 
-enum class CoefficientFormat {
-    text,  // "# " lines on the design, then one value per line (numpy.loadtxt, Octave's load)
-    csv,   // index,coefficient
-    c,     // a header for C and C++: static const float array and its length
-    coe,   // the coefficient file of FPGA filter generators: radix=10; coefdata=...;
-    cmsis,     // a C header for CMSIS-DSP's arm_fir_init_f32, or _q15 / _q31 with --quantize
-    intel,     // Intel FIR II: every coefficient on one line
-    readmemh,  // Verilog's $readmemh: one hex word per line (needs --quantize)
-};
-
-// The format named on the command line ("text", "csv", "c", "coe", "cmsis", "intel",
-// "readmemh"); false for any other word.
-bool coefficient_format_named(const std::string& word, CoefficientFormat& format);
-// The file extension of a format: "txt", "csv", "h", "coe", "h", "txt", "mem".
-const char* extension_of(CoefficientFormat format);
-
-// The fixed point asked for on the command line.
-struct Quantisation {
-    bool on = false;         // --quantize given: the files hold B-bit integers
-    FixedPointFormat fixed;  // B, F, rounding, scale (format_problem has passed it)
-    int coe_radix = 10;      // --coe-radix: 10, 16 or 2 (16 and 2 only with --quantize)
-    int block_size = 32;     // --block-size: samples per call of arm_fir_*, for the cmsis header
-};
+// The classic's coefficient files are the table's formats (formats/coefficient_formats.h);
+// the fixed point asked for is formats::Quantisation.
+using formats::Format;
+using formats::Quantisation;
 
 // Prepare `dir` (see prepare_directory); nullptr with a reason when it cannot be used.  The
 // response files report clipped taps themselves only when `report_clipping` (when no
 // coefficient files do).
 // `c_name`: what the float C headers' arrays are named after (see coefficient_file_text).
-std::unique_ptr<platform::Output> make_coefficient_files(const std::string& dir, CoefficientFormat format,
+std::unique_ptr<platform::Output> make_coefficient_files(const std::string& dir, Format format,
                                                          std::string& error, const Quantisation& quantisation = {},
                                                          const std::string& c_name = "");
 std::unique_ptr<platform::Output> make_response_files(const std::string& dir, std::string& error,
@@ -61,9 +42,9 @@ std::unique_ptr<platform::Output> make_response_files(const std::string& dir, st
 // macros are the array's name in capitals (..._LENGTH, ..._H).  The names of the number alone
 // (fir_coefficients_NNN and FIR_COEFFICIENTS_NNN_LENGTH) are defined too, unless a header
 // included earlier took them.  `c_name` must be a C identifier (the command line checks it).
-std::string coefficient_file_text(const DesignPlot& plot, CoefficientFormat format,
+std::string coefficient_file_text(const DesignPlot& plot, Format format,
                                   const Quantisation& quantisation = {}, const std::string& c_name = "");
 // The quantised coefficients of a plot.
-Quantised quantised_coefficients(const DesignPlot& plot, const Quantisation& quantisation);
+formats::Quantised quantised_coefficients(const DesignPlot& plot, const Quantisation& quantisation);
 
 }  // namespace designs

@@ -16,6 +16,8 @@
 
 namespace designs {
 
+using formats::Quantised;
+
 using platform::number_room;
 using platform::put_plain_decimal;
 using platform::put_shortest;

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "designs/design_record.h"
-#include "designs/fixed_point.h"
+#include "formats/fixed_point.h"
 
 namespace designs {
 
@@ -28,9 +28,9 @@ extern const char* const quantized_response_header;  // the same with the quanti
 
 // The rows (without the header) in consecutive parts, to be written one after the other; with
 // the quantised columns when q is given (the quantised coefficients of the plot's design).
-std::vector<std::string> response_rows(const DesignPlot& plot, const Quantised* q = nullptr);
+std::vector<std::string> response_rows(const DesignPlot& plot, const formats::Quantised* q = nullptr);
 // The whole file.
-std::string response_file_text(const DesignPlot& plot, const Quantised* q = nullptr);
+std::string response_file_text(const DesignPlot& plot, const formats::Quantised* q = nullptr);
 
 // The magnitude response of the coefficients x[0] .. x[n-1] at the frequency z (normalised,
 // rad) of each of `count` points.

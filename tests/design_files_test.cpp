@@ -25,7 +25,8 @@
 #include "designs/design_files.h"
 #include "platform/system/messages.h"
 #include "platform/encode/number_text.h"
-#include "app/options.h"
+#include "app/command_line.h"
+#include "app/request.h"
 #include "designs/response_file.h"
 #include "support/design_model.h"
 #include "support/headless_plot.h"
@@ -39,7 +40,7 @@ namespace {
 using fir_test::Kind;
 using fir_test::TempDir;
 using fir_test::to_bits;
-using designs::CoefficientFormat;
+using CoefficientFormat = formats::Format;
 
 // ---- reading numbers and files back ----
 
@@ -522,23 +523,23 @@ TEST(DesignFileOptions, ParsedAndRefused)
         std::vector<const char*> args;
         bool ok;
         const char* coefficients;
-        app::CoefficientFormat format;
+        formats::Format format;
         const char* response;
         const char* error;
     } table[] = {
-        {{}, true, "", app::CoefficientFormat::text, "", ""},
-        {{"--save-coefficients=c", "--save-response=r"}, true, "c", app::CoefficientFormat::text, "r", ""},
-        {{"--save-coefficients", "c d", "--coefficient-format", "coe"}, true, "c d", app::CoefficientFormat::coe, "", ""},
-        {{"--coefficient-format=csv"}, true, "", app::CoefficientFormat::csv, "", ""},
-        {{"--coefficient-format=c", "--save-response", "r"}, true, "", app::CoefficientFormat::c, "r", ""},
-        {{"--coefficient-format=text"}, true, "", app::CoefficientFormat::text, "", ""},
-        {{"--coefficient-format=xml"}, false, "", app::CoefficientFormat::text, "", "--coefficient-format takes text, csv, c, coe, cmsis, intel or readmemh"},
-        {{"--coefficient-format=C"}, false, "", app::CoefficientFormat::text, "", "--coefficient-format takes text, csv, c, coe, cmsis, intel or readmemh"},
-        {{"--coefficient-format"}, false, "", app::CoefficientFormat::text, "", "--coefficient-format takes text, csv, c, coe, cmsis, intel or readmemh"},
-        {{"--save-coefficients="}, false, "", app::CoefficientFormat::text, "", "--save-coefficients takes a directory"},
-        {{"--save-coefficients"}, false, "", app::CoefficientFormat::text, "", "--save-coefficients takes a directory"},
-        {{"--save-response="}, false, "", app::CoefficientFormat::text, "", "--save-response takes a directory"},
-        {{"--save-responses=r"}, false, "", app::CoefficientFormat::text, "", "unknown option '--save-responses=r'"},
+        {{}, true, "", formats::Format::text, "", ""},
+        {{"--save-coefficients=c", "--save-response=r"}, true, "c", formats::Format::text, "r", ""},
+        {{"--save-coefficients", "c d", "--coefficient-format", "coe"}, true, "c d", formats::Format::coe, "", ""},
+        {{"--coefficient-format=csv"}, true, "", formats::Format::csv, "", ""},
+        {{"--coefficient-format=c", "--save-response", "r"}, true, "", formats::Format::c, "r", ""},
+        {{"--coefficient-format=text"}, true, "", formats::Format::text, "", ""},
+        {{"--coefficient-format=xml"}, false, "", formats::Format::text, "", "--coefficient-format takes text, csv, c, coe, cmsis, intel or readmemh"},
+        {{"--coefficient-format=C"}, false, "", formats::Format::text, "", "--coefficient-format takes text, csv, c, coe, cmsis, intel or readmemh"},
+        {{"--coefficient-format"}, false, "", formats::Format::text, "", "--coefficient-format needs a value"},
+        {{"--save-coefficients="}, false, "", formats::Format::text, "", "--save-coefficients takes a directory"},
+        {{"--save-coefficients"}, false, "", formats::Format::text, "", "--save-coefficients needs a value"},
+        {{"--save-response="}, false, "", formats::Format::text, "", "--save-response takes a directory"},
+        {{"--save-responses=r"}, false, "", formats::Format::text, "", "unknown option '--save-responses'"},
     };
     for (const auto& t : table) {
         std::vector<const char*> argv = {"fir"};
@@ -546,19 +547,22 @@ TEST(DesignFileOptions, ParsedAndRefused)
         std::string trace;
         for (const char* a : argv) trace += std::string(a) + " ";
         SCOPED_TRACE(trace);
-        app::Options options;
+        app::CommandLine line;
+        app::ClassicRequest options;
         std::string error;
-        ASSERT_EQ(app::parse_options(static_cast<int>(argv.size()), argv.data(), options, error), t.ok);
+        ASSERT_EQ(app::parse_command_line(static_cast<int>(argv.size()), argv.data(), line, error) &&
+                      app::classic_request(line, options, error),
+                  t.ok);
         EXPECT_EQ(error, t.error);
         if (!t.ok) continue;
-        EXPECT_EQ(options.coefficients_dir, t.coefficients);
+        EXPECT_EQ(options.save_coefficients, t.coefficients);
         EXPECT_EQ(options.coefficient_format, t.format);
-        EXPECT_EQ(options.response_dir, t.response);
+        EXPECT_EQ(options.save_response, t.response);
     }
     for (const char* word : {"text", "csv", "c", "coe"}) {
         CoefficientFormat f;
-        ASSERT_TRUE(designs::coefficient_format_named(word, f));
-        EXPECT_STREQ(designs::extension_of(f), std::string(word) == "text" ? "txt"
+        ASSERT_TRUE(formats::format_named(word, f));
+        EXPECT_STREQ(formats::extension_of(f), std::string(word) == "text" ? "txt"
                                                 : std::string(word) == "c"  ? "h"
                                                                             : word);
     }
@@ -666,7 +670,7 @@ TEST(DesignFilesRun, AnUnknownFormatOrAnUnusableDirectoryEndsTheRunWithStatus2Be
         std::string err;
     } table[] = {
         {"--coefficient-format=xml",
-         std::string("fir: --coefficient-format takes text, csv, c, coe, cmsis, intel or readmemh\n") + app::usage_line + "\n"},
+         std::string("fir: --coefficient-format takes text, csv, c, coe, cmsis, intel or readmemh\n") + app::usage_of(app::Face::classic) + "\n"},
         {"--save-coefficients=" + file + "/sub",
          "fir: cannot save coefficients in '" + file + "/sub': cannot create " + file + "/sub: Not a directory\n"},
         {"--save-response=" + file, "fir: cannot save responses in '" + file + "': Not a directory\n"},

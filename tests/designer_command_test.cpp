@@ -9,9 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "designer/coefficient_reader.h"
-#include "designer/response_plot.h"
-#include "designer/window_design.h"
+#include "formats/coefficient_formats.h"
+#include "app/report.h"
+#include "picture/response_plot.h"
+#include "methods/window_design.h"
 #include "support/require_tool.h"
 #include "support/run_command.h"
 #include "support/temp_dir.h"
@@ -117,8 +118,8 @@ TEST(DesignerCommand, FormatsReadBackExactly)
     args.push_back("--output=" + dir.file("a.json"));
     ASSERT_EQ(fir(args).status, 0);
     std::vector<double> want;
-    designer::ReadProblem problem;
-    ASSERT_TRUE(designer::read_coefficients(dir.read("a.json"), want, problem)) << problem.message;
+    formats::ReadProblem problem;
+    ASSERT_TRUE(formats::read_coefficients(dir.read("a.json"), want, problem)) << problem.message;
     ASSERT_EQ(want.size(), 63u);
     std::string from = dir.file("a.json");
     for (const char* to : {"b.txt", "c.csv", "d.coe", "e.json", "f.txt"}) {
@@ -126,7 +127,7 @@ TEST(DesignerCommand, FormatsReadBackExactly)
         const PipeResult r = fir({"analyse", from, "--output=" + dir.file(to)});
         ASSERT_EQ(r.status, 0) << r.err;
         std::vector<double> got;
-        ASSERT_TRUE(designer::read_coefficients(dir.read(to), got, problem)) << problem.message;
+        ASSERT_TRUE(formats::read_coefficients(dir.read(to), got, problem)) << problem.message;
         EXPECT_EQ(got, want);
         from = dir.file(to);
     }
@@ -136,7 +137,7 @@ TEST(DesignerCommand, FormatsReadBackExactly)
     const PipeResult piped = fir({"analyse", "--format=csv"}, text.out);
     ASSERT_EQ(piped.status, 0) << piped.err;
     std::vector<double> got;
-    ASSERT_TRUE(designer::read_coefficients(piped.out, got, problem));
+    ASSERT_TRUE(formats::read_coefficients(piped.out, got, problem));
     EXPECT_EQ(got, want);
 }
 
@@ -193,8 +194,8 @@ TEST(DesignerCommand, TwoHeadersCompileTogether)
                    "--output=" + dir.file("other.h")}).status, 0);
     const PipeResult json = fir({"design", "lowpass", "--taps=21", "--cutoff=0.25", "--format=json"});
     std::vector<double> low;
-    designer::ReadProblem problem;
-    ASSERT_TRUE(designer::read_coefficients(json.out, low, problem));
+    formats::ReadProblem problem;
+    ASSERT_TRUE(formats::read_coefficients(json.out, low, problem));
     dir.write("main.c",
               "#include <stdio.h>\n#include \"low-pass.h\"\n#include \"other.h\"\n"
               "int main(void) {\n"
@@ -236,19 +237,19 @@ TEST(DesignerCommand, ResponseFileRows)
 // The plot: the passband's trace on the 0 dB row, the cutoff's dashed line, the frame.
 TEST(DesignerPlot, TraceAndCutoffWhereTheGeometryPutsThem)
 {
-    designer::RunReport report;
+    app::RunReport report;
     report.program = "fir";
-    report.request.type = designer::FilterType::lowpass;
+    report.request.type = methods::FilterType::lowpass;
     report.request.taps = 101;
     report.request.cutoffs = {0.5};
-    ASSERT_TRUE(designer::parse_window("hamming", report.request.window));
-    const std::vector<double> taps = designer::design_taps(report.request);
-    report.figures = designer::figures_of(taps, designer::design_passbands(report.request));
-    const designer::Response resp = designer::frequency_response(taps, designer::analysis_points(101));
+    ASSERT_TRUE(methods::parse_window("hamming", report.request.window));
+    const std::vector<double> taps = methods::design_taps(report.request);
+    report.figures = analysis::figures_of(taps, methods::design_passbands(report.request));
+    const analysis::Response resp = analysis::frequency_response(taps, analysis::analysis_points(101));
     platform::Canvas c;
-    designer::draw_response_plot(c, resp, report);
-    using F = designer::PlotFrame;
-    EXPECT_EQ(designer::plot_top_db(resp), 10);
+    picture::draw_response_plot(c, resp, app::plot_words(report));
+    using F = picture::PlotFrame;
+    EXPECT_EQ(picture::plot_top_db(resp), 10);
     const int zero_db = F::top + static_cast<int>(std::lround((F::bottom - F::top) / 12.0));  // 10 dB below the top, of 120
     const int x_quarter = F::left + (F::right - F::left) / 4;
     EXPECT_EQ(c.at(x_quarter, zero_db), 14) << "the passband's trace at 0 dB";

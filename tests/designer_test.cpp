@@ -10,15 +10,17 @@
 #include <string>
 #include <vector>
 
-#include "designer/coefficient_reader.h"
-#include "designer/figures.h"
-#include "designer/response.h"
-#include "designer/window_design.h"
-#include "designer/windows.h"
+#include "formats/coefficient_formats.h"
+#include "analysis/figures.h"
+#include "analysis/response.h"
+#include "methods/window_design.h"
+#include "methods/windows.h"
 
 namespace {
 
-using namespace designer;
+using namespace methods;
+using namespace analysis;
+using namespace formats;
 
 // One block of a vector file: its head line's words, then its value lines.
 struct Block {
@@ -383,7 +385,9 @@ TEST(CoefficientReader, NamesTheLineOfAProblem)
         {"not finite", "1\ninf\n", 2, "'inf' is not a number"},
         {"nan", "nan\n", 1, "'nan' is not a number"},
         {"index out of order", "0,1\n2,1\n", 2, "index 2 out of order (expected 1)"},
-        {"three fields", "0,1,2\n", 1, "more than two fields"},
+        {"three fields", "0,1\n1,1,2\n", 2, "more than two fields"},
+        {"Intel: a second bank", "# bank\n1,2,3\n4,5,6\n", 3, "a second line of coefficients"},
+        {"Intel: a word", "1,x,3\n", 1, "'x' is not a number"},
         {"empty value", "0,\n", 1, "'' is not a number"},
         {"nothing", "# only a comment\n\n", 0, "no coefficients"},
         {"empty", "", 0, "no coefficients"},

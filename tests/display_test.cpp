@@ -199,6 +199,8 @@ struct WindowEventCase {
     bool ends_wait;
     bool window_left;
 };
+// A failing case prints its name.
+void PrintTo(const WindowEventCase& c, std::ostream* os) { *os << c.what; }
 
 class DummyWindowEvents : public DummyWindow, public ::testing::WithParamInterface<WindowEventCase> {};
 
@@ -264,6 +266,8 @@ struct ResizeCase {
     int width, height;
     int scale, ox, oy;
 };
+// A failing case prints its name.
+void PrintTo(const ResizeCase& c, std::ostream* os) { *os << c.name; }
 
 class DummyWindowResized : public DummyWindow, public ::testing::WithParamInterface<ResizeCase> {};
 
@@ -592,6 +596,8 @@ struct EightColourCase {
     const char* term;
     const char* multiplexer;  // the variable it sets
 };
+// A failing case prints its name.
+void PrintTo(const EightColourCase& c, std::ostream* os) { *os << c.name; }
 
 class TerminalEightColours : public ::testing::TestWithParam<EightColourCase> {};
 
@@ -631,6 +637,8 @@ struct ColourDepthCase {
     bool direct;                     // RGB, else an index of the xterm palette
     std::uint32_t brown, yellow;     // what brown (6) and yellow (14) come out as
 };
+// A failing case prints its name.
+void PrintTo(const ColourDepthCase& c, std::ostream* os) { *os << c.name; }
 
 class TerminalSymbolColours : public ::testing::TestWithParam<ColourDepthCase> {};
 
@@ -768,6 +776,8 @@ struct DetectCase {
     platform::TerminalGraphics want;
     const char* introducer;  // how a pixel frame begins
 };
+// A failing case prints its name.
+void PrintTo(const DetectCase& c, std::ostream* os) { *os << c.name; }
 
 class TerminalDetection : public ::testing::TestWithParam<DetectCase> {};
 
@@ -994,6 +1004,8 @@ struct ChoiceCase {
     const char* want_name;  // null: refused
     const char* want_why;
 };
+// A failing case prints its name.
+void PrintTo(const ChoiceCase& c, std::ostream* os) { *os << c.name; }
 
 class DisplayChoice : public ::testing::TestWithParam<ChoiceCase> {};
 
@@ -1150,6 +1162,8 @@ struct SameFrameCase {
     std::vector<std::pair<std::string, std::string>> more;
     int columns, rows;
 };
+// A failing case prints its name.
+void PrintTo(const SameFrameCase& c, std::ostream* os) { *os << c.name; }
 
 class TerminalSymbolFrames : public ::testing::TestWithParam<SameFrameCase> {};
 

@@ -35,6 +35,8 @@ struct SizeCase {
     // pictures, are the most frequent colour of more of the samples they share with it
     double solid;
 };
+// A failing case prints its name.
+void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.name; }
 
 class DownscaledPlot : public ::testing::TestWithParam<SizeCase> {};
 
@@ -88,6 +90,8 @@ struct SampleCase {
     int sx, sy;  // the sample looked at
     int want;
 };
+// A failing case prints its name.
+void PrintTo(const SampleCase& c, std::ostream* os) { *os << c.name; }
 
 class SampleRule : public ::testing::TestWithParam<SampleCase> {};
 
@@ -124,6 +128,8 @@ struct ShrunkTextCase {
     const char* text;
     int width, height;  // the picture
 };
+// A failing case prints its name.
+void PrintTo(const ShrunkTextCase& c, std::ostream* os) { *os << c.name; }
 
 class ShrunkText : public ::testing::TestWithParam<ShrunkTextCase> {};
 

@@ -14,11 +14,15 @@
 #include <string>
 #include <vector>
 
-#include "designer/figures.h"
-#include "designer/report.h"
-#include "designer/window_design.h"
+#include "analysis/figures.h"
+#include "app/report.h"
+#include "methods/window_design.h"
 
-using namespace designer;
+using namespace analysis;
+using namespace methods;
+using app::RunReport;
+using app::report_json_members;
+using app::report_lines;
 using nlohmann::json;
 
 namespace {

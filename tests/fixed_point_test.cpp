@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "designs/fixed_point.h"
+#include "formats/fixed_point.h"
 
 namespace {
 
-using designs::FixedPointFormat;
-using designs::Quantised;
-using designs::Rounding;
-using designs::Scaling;
+using formats::FixedPointFormat;
+using formats::Quantised;
+using formats::Rounding;
+using formats::Scaling;
 
 // One value, quantised alone, in each rounding.
 struct RoundingCase {
@@ -77,10 +77,10 @@ TEST(Quantise, RoundsHalvesAwayFromZeroTruncatesTowardZeroFloorsDownAndSaturates
         const bool clipped[] = {t.clipped_nearest, t.clipped_truncate, t.clipped_floor};
         for (int r = 0; r < 3; r++) {
             SCOPED_TRACE(std::to_string(t.x) + " (" + std::to_string(t.bits) + " bits, F " +
-                         std::to_string(t.fraction_bits) + ") " + designs::rounding_word(roundings[r]));
+                         std::to_string(t.fraction_bits) + ") " + formats::rounding_word(roundings[r]));
             FixedPointFormat format{t.bits, t.fraction_bits, roundings[r], Scaling::none};
-            ASSERT_EQ(designs::format_problem(format), "");
-            const Quantised q = designs::quantise({t.x}, format);
+            ASSERT_EQ(formats::format_problem(format), "");
+            const Quantised q = formats::quantise({t.x}, format);
             ASSERT_EQ(q.taps.size(), 1u);
             const std::int64_t want = expected[r];
             EXPECT_EQ(q.taps[0], want);
@@ -96,13 +96,13 @@ TEST(Quantise, RoundsHalvesAwayFromZeroTruncatesTowardZeroFloorsDownAndSaturates
 
 TEST(Quantise, ValuesThatAreNotFiniteAreSaturatedAndListed)
 {
-    const Quantised q = designs::quantise({0.25, NAN, INFINITY, -INFINITY}, {16, -1, Rounding::nearest, Scaling::none});
+    const Quantised q = formats::quantise({0.25, NAN, INFINITY, -INFINITY}, {16, -1, Rounding::nearest, Scaling::none});
     EXPECT_EQ(q.taps, (std::vector<std::int64_t>{8192, 0, 32767, -32768}));
     ASSERT_EQ(q.clipped.size(), 3u);
     EXPECT_EQ(q.clipped[0].index, 1u);
     EXPECT_EQ(q.clipped[2].index, 3u);
     // scaling looks past them to the largest finite magnitude
-    const Quantised s = designs::quantise({0.25, NAN, -0.5}, {8, -1, Rounding::nearest, Scaling::max});
+    const Quantised s = formats::quantise({0.25, NAN, -0.5}, {8, -1, Rounding::nearest, Scaling::max});
     EXPECT_EQ(s.taps, (std::vector<std::int64_t>{64, 0, -127}));
 }
 
@@ -126,36 +126,36 @@ TEST(Quantise, ScaleMaxPutsTheLargestMagnitudeOnTheTopIntegerAndSaysTheGain)
         {{1.0, 1.0}, 32, -1, Rounding::nearest, {2147483647, 2147483647}, 2147483647.0 / 2147483648.0},
     };
     for (const auto& t : table) {
-        const Quantised q = designs::quantise(t.x, {t.bits, t.fraction_bits, t.rounding, Scaling::max});
+        const Quantised q = formats::quantise(t.x, {t.bits, t.fraction_bits, t.rounding, Scaling::max});
         EXPECT_EQ(q.taps, t.taps) << t.bits << " bits";
         EXPECT_TRUE(q.clipped.empty());
         EXPECT_TRUE(q.scaled);
         EXPECT_DOUBLE_EQ(q.gain, t.gain);
     }
     // nothing to scale
-    const Quantised zeros = designs::quantise({0.0, -0.0}, {16, -1, Rounding::nearest, Scaling::max});
+    const Quantised zeros = formats::quantise({0.0, -0.0}, {16, -1, Rounding::nearest, Scaling::max});
     EXPECT_FALSE(zeros.scaled);
     EXPECT_EQ(zeros.gain, 1.0);
     EXPECT_EQ(zeros.taps, (std::vector<std::int64_t>{0, 0}));
-    EXPECT_NE(designs::quantisation_description(zeros)[1].find("nothing scaled"), std::string::npos);
-    EXPECT_NEAR(designs::gain_in_db(127.0 / 64), 5.9524, 1e-4);
+    EXPECT_NE(formats::quantisation_description(zeros)[1].find("nothing scaled"), std::string::npos);
+    EXPECT_NEAR(formats::gain_in_db(127.0 / 64), 5.9524, 1e-4);
 }
 
 TEST(Quantise, TheFilesDescriptionAndTheMessagesNameFormatRoundingScaleAndEveryClippedTap)
 {
-    const Quantised q = designs::quantise({0.1, 3.8197186f, -1.5}, {16, -1, Rounding::truncate, Scaling::none});
-    const std::vector<std::string> lines = designs::quantisation_description(q);
+    const Quantised q = formats::quantise({0.1, 3.8197186f, -1.5}, {16, -1, Rounding::truncate, Scaling::none});
+    const std::vector<std::string> lines = formats::quantisation_description(q);
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0],
               "fixed point: 16-bit signed integers (two's complement), Q1.15: each integer is the coefficient times "
               "2^15, truncated toward zero, saturated to -32768 .. 32767");
     EXPECT_EQ(lines[1], "no scale: the integers stand for the coefficients themselves (gain 1, 0 dB)");
     EXPECT_EQ(lines[2], "warning: 2 taps did not fit and were saturated: 1 (3.8197186), 2 (-1.5)");
-    EXPECT_EQ(designs::clipped_messages(q),
+    EXPECT_EQ(formats::clipped_messages(q),
               (std::vector<std::string>{"tap 1 (3.8197186) does not fit Q1.15: saturated to 32767",
                                         "tap 2 (-1.5) does not fit Q1.15: saturated to -32768"}));
-    const Quantised s = designs::quantise({0.5, -0.25}, {12, 11, Rounding::nearest, Scaling::max});
-    EXPECT_EQ(designs::quantisation_description(s)[1],
+    const Quantised s = formats::quantise({0.5, -0.25}, {12, 11, Rounding::nearest, Scaling::max});
+    EXPECT_EQ(formats::quantisation_description(s)[1],
               "scale max: the coefficients were multiplied by 1.9990234375 (6.0163577204538745 dB) so that the largest "
               "magnitude is 2047; divide the filter's output by that factor to undo it");
 }
@@ -182,14 +182,14 @@ TEST(FixedPointFormat, WordLengthsAndFractionBitsOutsideTheirRangesAreRefused)
     };
     for (const auto& t : table) {
         SCOPED_TRACE(std::to_string(t.bits) + " bits, F " + std::to_string(t.fraction_bits));
-        EXPECT_EQ(designs::format_problem({t.bits, t.fraction_bits, Rounding::nearest, t.scaling}), t.problem);
+        EXPECT_EQ(formats::format_problem({t.bits, t.fraction_bits, Rounding::nearest, t.scaling}), t.problem);
     }
-    designs::Rounding r;
-    EXPECT_TRUE(designs::rounding_named("floor", r) && r == Rounding::floor);
-    EXPECT_FALSE(designs::rounding_named("round", r));
-    designs::Scaling s;
-    EXPECT_TRUE(designs::scaling_named("max", s) && s == Scaling::max);
-    EXPECT_FALSE(designs::scaling_named("maximum", s));
+    formats::Rounding r;
+    EXPECT_TRUE(formats::rounding_named("floor", r) && r == Rounding::floor);
+    EXPECT_FALSE(formats::rounding_named("round", r));
+    formats::Scaling s;
+    EXPECT_TRUE(formats::scaling_named("max", s) && s == Scaling::max);
+    EXPECT_FALSE(formats::scaling_named("maximum", s));
 }
 
 TEST(FixedPointFormat, CIntegersAndTypes)
@@ -205,8 +205,8 @@ TEST(FixedPointFormat, CIntegersAndTypes)
         {-2147483648LL, 32, "int32_t", "(-2147483647 - 1)"}, {-65536, 17, "int32_t", "-65536"},
     };
     for (const auto& t : table) {
-        EXPECT_STREQ(designs::c_integer_type(t.bits), t.type);
-        EXPECT_EQ(designs::c_integer(t.q, t.bits), t.text);
+        EXPECT_STREQ(formats::c_integer_type(t.bits), t.type);
+        EXPECT_EQ(formats::c_integer(t.q, t.bits), t.text);
     }
 }
 

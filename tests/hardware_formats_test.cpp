@@ -18,8 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "designs/fixed_point.h"
-#include "designs/hardware_formats.h"
+#include "formats/fixed_point.h"
+#include "formats/c_names.h"
+#include "formats/hardware_formats.h"
 #include "support/design_model.h"
 #include "support/require_tool.h"
 #include "support/run_command.h"
@@ -28,10 +29,10 @@
 
 namespace {
 
-using designs::FixedPointFormat;
-using designs::Quantised;
-using designs::Rounding;
-using designs::Scaling;
+using formats::FixedPointFormat;
+using formats::Quantised;
+using formats::Rounding;
+using formats::Scaling;
 using fir_test::Kind;
 
 using fir_test::lines_of;
@@ -175,11 +176,11 @@ TEST(HardwareFormats, EveryFormatReadsBackAsItsToolReadsItAtEveryWidthAndRoundin
             for (Rounding r : {Rounding::nearest, Rounding::truncate, Rounding::floor})
                 for (Scaling s : {Scaling::none, Scaling::max}) {
                     SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(bits) + " bits, " +
-                                 designs::rounding_word(r) + (s == Scaling::max ? ", scale max" : ""));
-                    const Quantised q = designs::quantise(c.x, {bits, -1, r, s});
+                                 formats::rounding_word(r) + (s == Scaling::max ? ", scale max" : ""));
+                    const Quantised q = formats::quantise(c.x, {bits, -1, r, s});
                     std::string why;
                     for (int radix : {10, 16, 2}) {
-                        const std::string text = designs::coe_integer_file(q, radix, some_comments);
+                        const std::string text = formats::coe_integer_file(q, radix, some_comments);
                         int read_radix = 0;
                         std::vector<std::int64_t> values;
                         ASSERT_TRUE(read_coe(text, bits, read_radix, values, why)) << why << "\n" << text;
@@ -187,9 +188,9 @@ TEST(HardwareFormats, EveryFormatReadsBackAsItsToolReadsItAtEveryWidthAndRoundin
                         EXPECT_EQ(values, q.taps);
                     }
                     std::vector<std::int64_t> words;
-                    ASSERT_TRUE(read_readmemh(designs::readmemh_file(q, some_comments), bits, words, why)) << why;
+                    ASSERT_TRUE(read_readmemh(formats::readmemh_file(q, some_comments), bits, words, why)) << why;
                     EXPECT_EQ(words, q.taps);
-                    const auto banks = read_intel_banks(designs::intel_integer_file(q, some_comments));
+                    const auto banks = read_intel_banks(formats::intel_integer_file(q, some_comments));
                     if (q.taps.empty()) {
                         EXPECT_TRUE(banks.empty());
                         continue;
@@ -218,13 +219,13 @@ TEST(HardwareFormats, TwosComplementWordsAreSignExtendedToTheTopDigit)
         {-131072, 18, 16, "e0000"}, {131071, 18, 16, "1ffff"},
         {-7, 12, 2, "111111111001"}, {-2, 2, 2, "10"},        {5, 4, 2, "0101"},
     };
-    for (const auto& t : table) EXPECT_EQ(designs::twos_complement(t.q, t.bits, t.radix), t.word) << t.q;
+    for (const auto& t : table) EXPECT_EQ(formats::twos_complement(t.q, t.bits, t.radix), t.word) << t.q;
 }
 
 TEST(HardwareFormats, CoeSaysItsRadixWidthRoundingAndScaleInComments)
 {
-    const Quantised q = designs::quantise({0.5, -0.25, 0.001}, {12, -1, Rounding::nearest, Scaling::max});
-    const std::string text = designs::coe_integer_file(q, 16, {"coefficients-001.coe: a low-pass filter"});
+    const Quantised q = formats::quantise({0.5, -0.25, 0.001}, {12, -1, Rounding::nearest, Scaling::max});
+    const std::string text = formats::coe_integer_file(q, 16, {"coefficients-001.coe: a low-pass filter"});
     EXPECT_EQ(text,
               "; coefficients-001.coe: a low-pass filter\n"
               "; fixed point: 12-bit signed integers (two's complement), Q1.11: each integer is the coefficient times "
@@ -238,27 +239,27 @@ TEST(HardwareFormats, CoeSaysItsRadixWidthRoundingAndScaleInComments)
 TEST(HardwareFormats, IntelRealValuesAreOneBankReadingBackToTheValues)
 {
     const std::vector<double> x = {0.1, -0.25, 1e-20};
-    const auto banks = read_intel_banks(designs::intel_real_file(x, false, some_comments));
+    const auto banks = read_intel_banks(formats::intel_real_file(x, false, some_comments));
     ASSERT_EQ(banks.size(), 1u);
     ASSERT_EQ(banks[0].size(), 3u);
     for (std::size_t i = 0; i < x.size(); i++) EXPECT_EQ(std::strtod(banks[0][i].c_str(), nullptr), x[i]);
     // single precision: the float's shortest form
-    EXPECT_NE(designs::intel_real_file({static_cast<double>(0.1f)}, true, {}).find("\n0.1\n"), std::string::npos);
+    EXPECT_NE(formats::intel_real_file({static_cast<double>(0.1f)}, true, {}).find("\n0.1\n"), std::string::npos);
 }
 
 TEST(CmsisOrder, ReversedAndQ15PaddedToAnEvenLengthOfAtLeastFour)
 {
-    EXPECT_EQ(designs::cmsis_order({1, 2, 3, 4, 5}, 16), (std::vector<std::int64_t>{5, 4, 3, 2, 1, 0}));
-    EXPECT_EQ(designs::cmsis_order({1, 2, 3, 4, 5}, 32), (std::vector<std::int64_t>{5, 4, 3, 2, 1}));
-    EXPECT_EQ(designs::cmsis_order({1, 2}, 16), (std::vector<std::int64_t>{2, 1, 0, 0}));
-    EXPECT_EQ(designs::cmsis_order({1}, 16), (std::vector<std::int64_t>{1, 0, 0, 0}));
-    EXPECT_EQ(designs::cmsis_order({}, 16), (std::vector<std::int64_t>{0, 0, 0, 0}));
-    EXPECT_EQ(designs::cmsis_order({}, 32), (std::vector<std::int64_t>{0}));
-    EXPECT_EQ(designs::cmsis_order({1, 2, 3, 4, 5, 6}, 16), (std::vector<std::int64_t>{6, 5, 4, 3, 2, 1}));
+    EXPECT_EQ(formats::cmsis_order({1, 2, 3, 4, 5}, 16), (std::vector<std::int64_t>{5, 4, 3, 2, 1, 0}));
+    EXPECT_EQ(formats::cmsis_order({1, 2, 3, 4, 5}, 32), (std::vector<std::int64_t>{5, 4, 3, 2, 1}));
+    EXPECT_EQ(formats::cmsis_order({1, 2}, 16), (std::vector<std::int64_t>{2, 1, 0, 0}));
+    EXPECT_EQ(formats::cmsis_order({1}, 16), (std::vector<std::int64_t>{1, 0, 0, 0}));
+    EXPECT_EQ(formats::cmsis_order({}, 16), (std::vector<std::int64_t>{0, 0, 0, 0}));
+    EXPECT_EQ(formats::cmsis_order({}, 32), (std::vector<std::int64_t>{0}));
+    EXPECT_EQ(formats::cmsis_order({1, 2, 3, 4, 5, 6}, 16), (std::vector<std::int64_t>{6, 5, 4, 3, 2, 1}));
     for (std::size_t n : {0u, 1u, 2u, 3u, 4u, 5u, 21u, 200u}) {
-        EXPECT_EQ(designs::q15_taps(n) % 2, 0u);
-        EXPECT_GE(designs::q15_taps(n), std::max<std::size_t>(4, n));
-        EXPECT_LE(designs::q15_taps(n), std::max<std::size_t>(4, n + 1));
+        EXPECT_EQ(formats::q15_taps(n) % 2, 0u);
+        EXPECT_GE(formats::q15_taps(n), std::max<std::size_t>(4, n));
+        EXPECT_LE(formats::q15_taps(n), std::max<std::size_t>(4, n + 1));
     }
 }
 
@@ -352,7 +353,7 @@ std::string c_program(const std::vector<std::string>& headers, bool filter)
     p += "int main(void)\n{\n    int i;\n";
     p += "    printf(\"%d %d %d\\n\", (int)sizeof(q15_t), (int)sizeof(q31_t), (int)sizeof(float32_t));\n";
     for (const FilterCase& c : filter_cases) {
-        const std::string id = c.identifier, m = designs::macro_case(id);
+        const std::string id = c.identifier, m = formats::macro_case(id);
         p += "    printf(\"" + id + " %d %d %d\", " + m + "_NUM_TAPS, " + m + "_BLOCK_SIZE, " + m + "_STATE_SIZE);\n";
         p += "    for (i = 0; i < " + m + "_NUM_TAPS; i++) printf(\" %d\", " + id + "[i]);\n";
         p += "    printf(\"\\n\");\n";
@@ -388,25 +389,25 @@ TEST(CmsisHeader, CompilesAsC99AndCpp11AndArmFirQ15MatchesTheFloatFilterWithinTh
     for (const FilterCase& c : filter_cases) {
         std::vector<double> x;
         for (float v : fir_test::model_coefficients(c.design)) x.push_back(v);
-        const Quantised q = designs::quantise(x, {16, -1, Rounding::nearest, Scaling::none});
+        const Quantised q = formats::quantise(x, {16, -1, Rounding::nearest, Scaling::none});
         ASSERT_TRUE(q.clipped.empty()) << c.identifier;
-        dir.write(std::string(c.identifier) + ".h", designs::cmsis_header(x, &q, {c.identifier, block}, some_comments));
+        dir.write(std::string(c.identifier) + ".h", formats::cmsis_header(x, &q, {c.identifier, block}, some_comments));
         headers.push_back(std::string(c.identifier) + ".h");
         designs_x.push_back(x);
         quantised.push_back(q);
     }
     // a float and a q31 header beside them: the typedef block and the includes go together
     const std::vector<double> few = {0.1, -0.5, 1.5, -1.0};
-    const Quantised q31 = designs::quantise(few, {32, -1, Rounding::nearest, Scaling::none});
-    dir.write("f32.h", designs::cmsis_header(few, nullptr, {"f32", 16}, some_comments));
-    dir.write("q31.h", designs::cmsis_header(few, &q31, {"q31", 64}, some_comments));
+    const Quantised q31 = formats::quantise(few, {32, -1, Rounding::nearest, Scaling::none});
+    dir.write("f32.h", formats::cmsis_header(few, nullptr, {"f32", 16}, some_comments));
+    dir.write("q31.h", formats::cmsis_header(few, &q31, {"q31", 64}, some_comments));
     headers.push_back("f32.h");
     headers.push_back("q31.h");
     // the C headers of integers: int8_t, and int32_t with its most negative value
-    dir.write("ints.h", designs::c_integer_header(designs::quantise({-1.0, 0.5}, {8, -1, Rounding::nearest,
+    dir.write("ints.h", formats::c_integer_header(formats::quantise({-1.0, 0.5}, {8, -1, Rounding::nearest,
                                                                                  Scaling::none}),
                                                   "ints", some_comments));
-    dir.write("wide.h", designs::c_integer_header(q31, "wide", some_comments));
+    dir.write("wide.h", formats::c_integer_header(q31, "wide", some_comments));
     headers.push_back("ints.h");
     headers.push_back("wide.h");
     dir.write("with.c", c_program(headers, true));
@@ -441,7 +442,7 @@ TEST(CmsisHeader, CompilesAsC99AndCpp11AndArmFirQ15MatchesTheFloatFilterWithinTh
         std::size_t at = 1;
         for (std::size_t c = 0; c < std::size(filter_cases); c++) {
             const Quantised& q = quantised[c];
-            const std::vector<std::int64_t> order = designs::cmsis_order(q.taps, 16);
+            const std::vector<std::int64_t> order = formats::cmsis_order(q.taps, 16);
             std::string expected = std::string(filter_cases[c].identifier) + " " + std::to_string(order.size()) + " " +
                                    std::to_string(block) + " " + std::to_string(order.size() + block - 1);
             for (std::int64_t t : order) expected += " " + std::to_string(t);
@@ -491,8 +492,8 @@ TEST(CmsisHeader, CompilesAsC99AndCpp11AndArmFirQ15MatchesTheFloatFilterWithinTh
 TEST(CmsisHeader, SaysTheOrderThePaddingTheFormatAndHowToUseIt)
 {
     const std::vector<double> x = {0.25, 0.5, 0.25};
-    const Quantised q = designs::quantise(x, {16, 14, Rounding::truncate, Scaling::none});
-    const std::string h = designs::cmsis_header(x, &q, {"half_band", 48}, {"coefficients-001.h: a test"});
+    const Quantised q = formats::quantise(x, {16, 14, Rounding::truncate, Scaling::none});
+    const std::string h = formats::cmsis_header(x, &q, {"half_band", 48}, {"coefficients-001.h: a test"});
     for (const char* part : {
              " * coefficients-001.h: a test\n",
              "Q2.14: each integer is the coefficient times 2^14, truncated toward zero",
@@ -512,8 +513,8 @@ TEST(CmsisHeader, SaysTheOrderThePaddingTheFormatAndHowToUseIt)
 
 TEST(CIntegerHeader, HoldsTheIntegersInTheSmallestTypeWithItsQFormat)
 {
-    const Quantised q = designs::quantise({-1.0, 0.5}, {8, -1, Rounding::nearest, Scaling::none});
-    const std::string h = designs::c_integer_header(q, "fir_coefficients_001", {"a test"});
+    const Quantised q = formats::quantise({-1.0, 0.5}, {8, -1, Rounding::nearest, Scaling::none});
+    const std::string h = formats::c_integer_header(q, "fir_coefficients_001", {"a test"});
     for (const char* part : {"#include <stdint.h>\n", "#define FIR_COEFFICIENTS_001_LENGTH 2\n",
                              "#define FIR_COEFFICIENTS_001_BITS 8 /* Q1.7 */\n",
                              "#define FIR_COEFFICIENTS_001_FRACTION_BITS 7\n",

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "designs/fixed_point.h"
-#include "designs/hardware_formats.h"
+#include "formats/fixed_point.h"
+#include "formats/hardware_formats.h"
 #include "support/png_io.h"
 #include "support/run_command.h"
 #include "support/temp_dir.h"
@@ -56,7 +56,7 @@ TEST(QuantisedDesign, EveryFormatHoldsTheIntegersOfTheFloatTaps)
     const std::vector<double> taps = float_taps(bandpass);
     ASSERT_EQ(taps.size(), 41u);
     for (int bits : {8, 16, 24}) {
-        const designs::Quantised q = designs::quantise(taps, {bits, -1, designs::Rounding::nearest, designs::Scaling::none});
+        const formats::Quantised q = formats::quantise(taps, {bits, -1, formats::Rounding::nearest, formats::Scaling::none});
         SCOPED_TRACE(std::to_string(bits) + " bits");
         // text: the integers after the # lines
         std::vector<std::int64_t> text;
@@ -113,8 +113,8 @@ TEST(QuantisedDesign, AClippedTapIsReportedWithStatus1AndTheRefusalsAreOneLineWi
         {{"--quantize=16", "--rounding=up"}, "fir design: --rounding takes nearest, truncate or floor"},
         {{"--quantize=16", "--coe-radix=8"}, "fir design: --coe-radix takes 10, 16 or 2"},
         {{"--scale=max"}, "fir design: --scale needs --quantize=B"},
-        {{"--format=readmemh"}, "fir design: --coefficient-format=readmemh holds integers: it needs --quantize=B"},
-        {{"--format=cmsis", "--quantize=12"}, "fir design: --coefficient-format=cmsis takes --quantize=16 (q15)"},
+        {{"--format=readmemh"}, "fir design: --format=readmemh holds integers: it needs --quantize=B"},
+        {{"--format=cmsis", "--quantize=12"}, "fir design: --format=cmsis takes --quantize=16 (q15)"},
         {{"--quantize"}, "fir design: --quantize needs a value"},
     };
     for (const auto& t : refusals) {
@@ -132,7 +132,7 @@ TEST(QuantisedDesign, ResponseColumnsAndThePlotsSecondTrace)
     TempDir dir;
     const std::vector<std::string> lowpass = {"design", "lowpass", "--taps=63", "--cutoff=0.25", "--window=kaiser:8"};
     const std::vector<double> taps = float_taps(lowpass);
-    const designs::Quantised q = designs::quantise(taps, {10, -1, designs::Rounding::nearest, designs::Scaling::max});
+    const formats::Quantised q = formats::quantise(taps, {10, -1, formats::Rounding::nearest, formats::Scaling::max});
     const PipeResult r = fir(with(lowpass, {"--quantize=10", "--scale=max", "--points=257", "--response=" + dir.file("r.csv"),
                                             "--plot=" + dir.file("q.png"), "--output=" + dir.file("taps.txt")}));
     ASSERT_EQ(r.status, 0) << r.err;

@@ -12,9 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "app/options.h"
+#include "app/command_line.h"
+#include "app/request.h"
 #include "designs/design_files.h"
-#include "designs/fixed_point.h"
+#include "formats/fixed_point.h"
 #include "designs/response_file.h"
 #include "support/design_model.h"
 #include "support/headless_plot.h"
@@ -24,9 +25,9 @@
 
 namespace {
 
-using designs::CoefficientFormat;
-using designs::Rounding;
-using designs::Scaling;
+using CoefficientFormat = formats::Format;
+using formats::Rounding;
+using formats::Scaling;
 using fir_test::Kind;
 using fir_test::TempDir;
 
@@ -47,20 +48,20 @@ TEST(QuantisationOptions, ParsedAndRefusedWithOneLineNamingTheOption)
         std::vector<const char*> args;
         const char* error;  // ""
         int bits, fraction_bits;
-        app::Rounding rounding;
-        app::Scale scaling;
+        formats::Rounding rounding;
+        formats::Scaling scaling;
         int radix, block;
     } table[] = {
-        {{"--quantize=16"}, "", 16, -1, app::Rounding::nearest, app::Scale::none, 10, 32},
+        {{"--quantize=16"}, "", 16, -1, formats::Rounding::nearest, formats::Scaling::none, 10, 32},
         {{"--quantize", "12", "--fraction-bits=8", "--rounding=floor", "--scale", "max", "--coe-radix=16",
           "--block-size=64"},
-         "", 12, 8, app::Rounding::floor, app::Scale::max, 16, 64},
-        {{"--quantize=2", "--rounding=truncate", "--coe-radix=2"}, "", 2, -1, app::Rounding::truncate, app::Scale::none, 2, 32},
-        {{"--quantize=32", "--coefficient-format=cmsis", "--block-size=1"}, "", 32, -1, app::Rounding::nearest,
-         app::Scale::none, 10, 1},
-        {{"--quantize=8", "--fraction-bits=8", "--scale=max"}, "", 8, 8, app::Rounding::nearest, app::Scale::max, 10, 32},
-        {{"--coefficient-format=cmsis"}, "", 16, -1, app::Rounding::nearest, app::Scale::none, 10, 32},
-        {{"--coefficient-format=intel", "--coe-radix=10"}, "", 16, -1, app::Rounding::nearest, app::Scale::none, 10, 32},
+         "", 12, 8, formats::Rounding::floor, formats::Scaling::max, 16, 64},
+        {{"--quantize=2", "--rounding=truncate", "--coe-radix=2"}, "", 2, -1, formats::Rounding::truncate, formats::Scaling::none, 2, 32},
+        {{"--quantize=32", "--coefficient-format=cmsis", "--block-size=1"}, "", 32, -1, formats::Rounding::nearest,
+         formats::Scaling::none, 10, 1},
+        {{"--quantize=8", "--fraction-bits=8", "--scale=max"}, "", 8, 8, formats::Rounding::nearest, formats::Scaling::max, 10, 32},
+        {{"--coefficient-format=cmsis"}, "", 16, -1, formats::Rounding::nearest, formats::Scaling::none, 10, 32},
+        {{"--coefficient-format=intel", "--coe-radix=10"}, "", 16, -1, formats::Rounding::nearest, formats::Scaling::none, 10, 32},
     };
     for (const auto& t : table) {
         std::vector<const char*> argv = {"fir"};
@@ -68,18 +69,20 @@ TEST(QuantisationOptions, ParsedAndRefusedWithOneLineNamingTheOption)
         std::string trace;
         for (const char* a : argv) trace += std::string(a) + " ";
         SCOPED_TRACE(trace);
-        app::Options options;
+        app::CommandLine line;
+        app::ClassicRequest request;
         std::string error;
-        const bool ok = app::parse_options(static_cast<int>(argv.size()), argv.data(), options, error);
+        const bool ok = app::parse_command_line(static_cast<int>(argv.size()), argv.data(), line, error) &&
+                        app::classic_request(line, request, error);
         EXPECT_EQ(error, t.error);
         ASSERT_EQ(ok, std::string(t.error).empty());
         if (!ok) continue;
-        const app::QuantisationOptions& q = options.quantisation;
+        const formats::Quantisation& q = request.quantisation;
         EXPECT_EQ(q.on, std::string(t.args[0]).rfind("--quantize", 0) == 0);
-        EXPECT_EQ(q.bits, t.bits);
-        EXPECT_EQ(q.fraction_bits, t.fraction_bits);
-        EXPECT_EQ(q.rounding, t.rounding);
-        EXPECT_EQ(q.scale, t.scaling);
+        EXPECT_EQ(q.fixed.bits, t.bits);
+        EXPECT_EQ(q.fixed.fraction_bits, t.fraction_bits);
+        EXPECT_EQ(q.fixed.rounding, t.rounding);
+        EXPECT_EQ(q.fixed.scaling, t.scaling);
         EXPECT_EQ(q.coe_radix, t.radix);
         EXPECT_EQ(q.block_size, t.block);
     }
@@ -92,7 +95,7 @@ TEST(QuantisationOptions, ParsedAndRefusedWithOneLineNamingTheOption)
         {{"--quantize=16bits"}, "--quantize takes a word length from 2 to 32 bits"},
         {{"--quantize=-16"}, "--quantize takes a word length from 2 to 32 bits"},
         {{"--quantize="}, "--quantize takes a word length from 2 to 32 bits"},
-        {{"--quantize"}, "--quantize takes a word length from 2 to 32 bits"},
+        {{"--quantize"}, "--quantize needs a value"},
         {{"--quantize=16", "--fraction-bits=16"},
          "--fraction-bits must be less than the --quantize word length (16), unless --scale=max sets the scale"},
         {{"--quantize=16", "--fraction-bits=x"}, "--fraction-bits takes a number of bits from 0 to 62"},
@@ -118,9 +121,11 @@ TEST(QuantisationOptions, ParsedAndRefusedWithOneLineNamingTheOption)
         std::string trace;
         for (const char* a : argv) trace += std::string(a) + " ";
         SCOPED_TRACE(trace);
-        app::Options options;
+        app::CommandLine line;
+        app::ClassicRequest request;
         std::string error;
-        EXPECT_FALSE(app::parse_options(static_cast<int>(argv.size()), argv.data(), options, error));
+        EXPECT_FALSE(app::parse_command_line(static_cast<int>(argv.size()), argv.data(), line, error) &&
+                     app::classic_request(line, request, error));
         EXPECT_EQ(error, t.error);
     }
 }
@@ -131,7 +136,7 @@ TEST(QuantisedResponse, ColumnsAreTheResponseOfTheIntegersOverTwoToTheFAgainstTh
 {
     const struct {
         fir_test::Design design;
-        designs::FixedPointFormat fixed;
+        formats::FixedPointFormat fixed;
     } table[] = {
         {{Kind::bandpass, 31, 0.2f, 2.6f}, {12, -1, Rounding::nearest, Scaling::max}},
         {{Kind::lowpass, 20, 1.0f, 0}, {8, -1, Rounding::floor, Scaling::none}},
@@ -147,7 +152,7 @@ TEST(QuantisedResponse, ColumnsAreTheResponseOfTheIntegersOverTwoToTheFAgainstTh
         designs::Quantisation settings;
         settings.on = true;
         settings.fixed = t.fixed;
-        const designs::Quantised q = designs::quantised_coefficients(plot, settings);
+        const formats::Quantised q = designs::quantised_coefficients(plot, settings);
         const std::vector<std::string> lines = lines_of(designs::response_file_text(plot, &q));
         ASSERT_EQ(lines.size(), plot.response.size() + 1);
         const double f = std::ldexp(1.0, -q.fraction_bits);

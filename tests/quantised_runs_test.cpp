@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/options.h"
+#include "app/command_line.h"
 #include "support/run_command.h"
 #include "support/temp_dir.h"
 #include "support/text_lines.h"
@@ -95,9 +95,9 @@ TEST(QuantisedFilesRun, ABadQuantisationEndsTheRunWithStatus2BeforeTheMenu)
                                    overflowing);
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.out, "");
-        ASSERT_EQ(lines_of(run.err).size(), 1u + lines_of(app::usage_line).size()) << run.err;
+        ASSERT_EQ(lines_of(run.err).size(), 1u + lines_of(app::usage_of(app::Face::classic)).size()) << run.err;
         EXPECT_EQ(run.err.rfind("fir: --", 0), 0u) << run.err;
-        EXPECT_NE(run.err.find(app::usage_line), std::string::npos);
+        EXPECT_NE(run.err.find(app::usage_of(app::Face::classic)), std::string::npos);
     }
 }
 

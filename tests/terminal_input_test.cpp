@@ -21,6 +21,8 @@ struct TokenCase {
     char final_byte;
     bool answer;
 };
+// A failing case prints its name.
+void PrintTo(const TokenCase& c, std::ostream* os) { *os << c.name; }
 
 class Tokens : public ::testing::TestWithParam<TokenCase> {};
 

@@ -32,6 +32,8 @@ struct ReadCase {
     int cell_w, cell_h, window_w, window_h, columns, rows;
     const char* typed;  // what the user typed meanwhile, after finish()
 };
+// A failing case prints its name.
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
 
 class AnswerReading : public ::testing::TestWithParam<ReadCase> {};
 
@@ -239,6 +241,8 @@ struct TraitsCase {
     platform::ColourDepth colours;
     bool ascii_only;
 };
+// A failing case prints its name.
+void PrintTo(const TraitsCase& c, std::ostream* os) { *os << c.name; }
 
 TerminalAnswers answered(bool sixel = false, bool kitty = false)
 {

@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "designer/coefficient_reader.h"
-#include "designer/figures.h"
+#include "formats/coefficient_formats.h"
+#include "analysis/figures.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string text(reinterpret_cast<const char*>(data), size);
     std::vector<double> taps;
-    designer::ReadProblem problem;
-    if (designer::read_coefficients(text, taps, problem) && taps.size() <= 256) designer::figures_of(taps, {});
+    formats::ReadProblem problem;
+    if (formats::read_coefficients(text, taps, problem) && taps.size() <= 256) analysis::figures_of(taps, {});
     return 0;
 }

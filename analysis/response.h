@@ -1,0 +1,40 @@
+// response: the true frequency response of a set of taps, H(w) = sum h[i] e^(-j w i), at points
+// evenly spaced from 0 to Nyquist inclusive, as scipy.signal.freqz(taps, worN=frequencies)
+// gives it.  Computed by one real FFT (FFTW3) of size 2 (points - 1): the taps are folded
+// modulo that size when they are longer, which leaves H at those points exactly as it was.
+#pragma once
+
+#include <vector>
+
+namespace analysis {
+
+// Points the response may have.
+constexpr int min_points = 2;
+constexpr int max_points = 1048577;
+
+struct Response {
+    std::vector<double> frequency;  // fractions of Nyquist, 0 to 1: k / (points - 1)
+    std::vector<double> re, im;     // H at each frequency
+    std::vector<double> magnitude;  // |H|
+    std::vector<double> gain_db;    // 20 log10 |H|: -inf where H is 0
+    std::vector<double> phase;      // arg H in radians, unwrapped as numpy.unwrap does
+};
+
+// The response at `points` frequencies (min_points to max_points).  Empty taps give H = 0.
+// Without `phase`, the phase is left empty (what the figures need costs a third less).
+Response frequency_response(const std::vector<double>& taps, int points, bool phase = true);
+
+// Phase unwrapping as numpy.unwrap(p) with its default discontinuity pi: every step between
+// neighbours is brought into [-pi, pi) by whole turns, a step of exactly -pi that was positive
+// becomes +pi, and steps already smaller than pi in size are left alone.
+void unwrap_phase(std::vector<double>& phase);
+
+// The group delay in samples, -d(arg H)/dw = Re(sum i h[i] e^(-jwi) / H), at the same points,
+// computed by a second FFT; nan where H is 0.
+std::vector<double> group_delay(const std::vector<double>& taps, int points);
+
+// The sign of the slope of |H| along the frequency at the same points, as Im(conj(H) R) where R
+// is the spectrum of i h[i] (d|H|^2/dw = 2 Im(conj(H) R)): positive where the gain rises.
+std::vector<double> gain_slope(const std::vector<double>& taps, int points);
+
+}  // namespace analysis

@@ -1,0 +1,126 @@
+// request: the checks across a command line's options, each naming its option.
+#include "app/request.h"
+
+#include "formats/c_names.h"
+
+namespace app {
+
+namespace {
+
+std::string frequency_in_hz(double hz)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.6g Hz", hz);
+    return buf;
+}
+
+// The option that carries a parameter of the design.
+const char* option_of(methods::DesignFault fault)
+{
+    switch (fault) {
+    case methods::DesignFault::taps: return "--taps";
+    case methods::DesignFault::cutoffs: return "--cutoff";
+    case methods::DesignFault::window: return "--window";
+    case methods::DesignFault::none: break;
+    }
+    return "";
+}
+
+}  // namespace
+
+std::string quantisation_problem(const CommandLine& c, formats::Format format, const char* format_option)
+{
+    const formats::Quantisation& q = c.quantisation;
+    const formats::FormatRow& row = formats::row_of(format);
+    const std::string named = std::string(format_option) + "=" + row.word;
+    if (!q.on) {
+        if (c.fraction_bits_given) return "--fraction-bits needs --quantize=B";
+        if (c.rounding_given) return "--rounding needs --quantize=B";
+        if (c.scale_given) return "--scale needs --quantize=B";
+        if (!row.real) return named + " holds integers: it needs --quantize=B";
+        if (q.coe_radix != 10)
+            return "--coe-radix=" + std::to_string(q.coe_radix) +
+                   " needs --quantize=B (only integers are written in radix 16 or 2)";
+        return "";
+    }
+    const int f = formats::fraction_bits_of(q.fixed);
+    if (q.fixed.scaling != formats::Scaling::max && f >= q.fixed.bits)
+        return "--fraction-bits must be less than the --quantize word length (" + std::to_string(q.fixed.bits) +
+               "), unless --scale=max sets the scale";
+    const int* lengths = row.word_lengths;
+    if (lengths[0] && q.fixed.bits != lengths[0] && q.fixed.bits != lengths[1])
+        return named + " takes " + row.word_length_rule;
+    return "";
+}
+
+bool classic_request(const CommandLine& c, ClassicRequest& r, std::string& error)
+{
+    r.display = c.display;
+    r.save_plots = c.save_plots;
+    r.save_coefficients = c.save_coefficients;
+    r.save_response = c.save_response;
+    r.coefficient_format = c.coefficient_format;
+    r.coefficient_name = c.coefficient_name;
+    r.quantisation = c.quantisation;
+    error = quantisation_problem(c, c.coefficient_format, "--coefficient-format");
+    return error.empty();
+}
+
+bool subcommand_request(const CommandLine& c, SubcommandRequest& r, std::string& error)
+{
+    r.design = c.face == Face::design;
+    r.input = c.input;
+    r.sample_rate = c.sample_rate;
+    r.output = c.output;
+    r.c_type = c.c_type;
+    r.quantisation = c.quantisation;
+    r.response = c.response;
+    r.plot = c.plot;
+    r.points = c.points;
+    r.show = c.show;
+    r.display = c.display;
+    if (r.design) {
+        if (!c.have_type) {
+            error = "the type is missing: lowpass, highpass, bandpass or bandstop";
+            return false;
+        }
+        if (!c.have_taps) {
+            error = "--taps is missing: the number of taps, 1 to " + std::to_string(methods::max_taps);
+            return false;
+        }
+        if (!c.have_cutoff) {
+            error = "--cutoff is missing: F, or F1,F2 for a band";
+            return false;
+        }
+        r.filter.type = c.type;
+        r.filter.taps = c.taps;
+        r.filter.window = c.window;
+        r.filter.scale = c.scale;
+        r.cutoffs_given = c.cutoffs;
+        const double nyquist = c.sample_rate > 0 ? 0.5 * c.sample_rate : 1.0;
+        for (double f : c.cutoffs) {
+            if (!(f > 0 && f < nyquist)) {
+                error = c.sample_rate > 0
+                            ? "--cutoff takes frequencies above 0 and below FS/2 = " + frequency_in_hz(nyquist)
+                            : "--cutoff takes fractions of Nyquist above 0 and below 1 (or Hz with --sample-rate)";
+                return false;
+            }
+            r.filter.cutoffs.push_back(c.sample_rate > 0 ? f / nyquist : f);
+        }
+        const methods::DesignProblem problem = methods::design_problem(r.filter);
+        if (problem.fault != methods::DesignFault::none) {
+            error = std::string(option_of(problem.fault)) + ": " + problem.reason;
+            return false;
+        }
+    }
+    // The format: --format, else the output's extension, else text.
+    r.format = c.format;
+    if (!c.have_format && !formats::format_of_path(c.output, r.format)) r.format = formats::Format::text;
+    error = quantisation_problem(c, r.format, "--format");
+    if (!error.empty()) return false;
+    const bool to_stdout = c.output.empty() || c.output == "-";
+    r.name = !c.name.empty() ? c.name : to_stdout ? "fir_coefficients" : formats::c_name_of_path(c.output);
+    return true;
+}
+
+}  // namespace app

@@ -1,0 +1,33 @@
+// response_csv: the response file of fir design and fir analyse (the true response as CSV, every
+// value in the shortest form that reads back to the same double), and the writing of a whole
+// file to a path (safely: whole or not at all) or to standard output.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace formats {
+
+// The columns of the response file, one row per point: frequency,magnitude,gain_db,phase_rad,
+// and with quantised taps quantized_magnitude,quantized_gain_db, the second
+// 20 log10(quantized_magnitude / quantized_gain) (the gain of --scale, 1 without it).
+struct ResponseColumns {
+    const std::vector<double>* frequency = nullptr;
+    const std::vector<double>* magnitude = nullptr;
+    const std::vector<double>* gain_db = nullptr;
+    const std::vector<double>* phase = nullptr;
+    const std::vector<double>* quantized_magnitude = nullptr;  // none: the four columns only
+    double quantized_gain = 1;
+};
+
+// The response file: its header row, then one row per point.
+std::string response_csv(const ResponseColumns& columns);
+// The same text written to `path` (safely), or to standard output when it is empty or "-", a
+// part at a time (a response of a million points is never a string of its own).
+bool write_response_csv(const std::string& path, const ResponseColumns& columns, std::string& error);
+
+// Writes `contents` to `path` (safely), or to standard output when `path` is empty or "-".
+// False with the system's reason.
+bool write_or_print(const std::string& path, const std::string& contents, std::string& error);
+
+}  // namespace formats
