@@ -21,16 +21,30 @@ struct TrueResponse {
 
     double magnitude(double f) const
     {
+        // H(z) = sum over r < 4 of z^r P_r(z^4), each P_r by Horner's rule in w = z^4: four
+        // independent chains of multiplications instead of one
         const std::size_t n = h.size();
         if (n == 0) return 0;
-        const double zr = std::cos(M_PI * f), zi = -std::sin(M_PI * f);
-        double ar = h[n - 1], ai = 0;
-        for (std::size_t i = n - 1; i-- > 0;) {
-            const double r = ar * zr - ai * zi;
-            ai = ar * zi + ai * zr;
-            ar = r + h[i];
+        const double wr = std::cos(4 * M_PI * f), wi = -std::sin(4 * M_PI * f);
+        double ar[4] = {0, 0, 0, 0}, ai[4] = {0, 0, 0, 0};
+        std::size_t top = (n - 1) / 4 * 4;  // the first index of the last group of four
+        for (std::size_t base = top + 4; base > 0;) {
+            base -= 4;
+            for (int r = 0; r < 4; r++) {
+                const double x = ar[r] * wr - ai[r] * wi;
+                ai[r] = ar[r] * wi + ai[r] * wr;
+                ar[r] = x + (base + r < n ? h[base + r] : 0.0);
+            }
         }
-        return std::hypot(ar, ai);
+        double sr = 0, si = 0;
+        const double zr = std::cos(M_PI * f), zi = -std::sin(M_PI * f);
+        for (int r = 3; r >= 0; r--) {
+            // (s * z) + P_r, z = e^(-j pi f)
+            const double x = sr * zr - si * zi;
+            si = sr * zi + si * zr + ai[r];
+            sr = x + ar[r];
+        }
+        return std::hypot(sr, si);
     }
     double gain(double f) const { return 20 * std::log10(magnitude(f)); }
     // The group delay in samples, Re(sum i h[i] z^i / H); nan where H is 0.
@@ -236,11 +250,10 @@ Figures figures_of(const std::vector<double>& taps, const std::vector<Band>& giv
 
     const TrueResponse t{taps};
     const Grid g{analysis_points(n)};
-    const Response r = frequency_response(taps, g.points, false);
-    const std::vector<double>& gain = r.gain_db;
+    std::vector<double> gain, slope;
+    gain_and_slope(taps, g.points, gain, slope);
     // the slope's sign of |H| at every grid point, so that an extremum between two points whose
     // gains alone do not show it (a shallow bump on a steep slope) is still found
-    const std::vector<double> slope = gain_slope(taps, g.points);
     auto maximum_at = [&](int i, int step) {  // walking by `step`, the gain turns down at i
         return step * slope[i] > 0 && step * slope[i + step] <= 0;
     };

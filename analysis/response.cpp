@@ -5,12 +5,16 @@
 #include "analysis/response.h"
 
 #include <fftw3.h>
+#include <pthread.h>
+#include <signal.h>
 
 #include <cmath>
 #include <complex>
 #include <memory>
 #include <stdexcept>
+#include <cstring>
 #include <string>
+#include <thread>
 
 #include "platform/system/shared_library.h"
 
@@ -23,6 +27,7 @@ struct Fftw {
     decltype(&fftw_free) free = nullptr;
     decltype(&fftw_plan_dft_r2c_1d) plan_dft_r2c_1d = nullptr;
     decltype(&fftw_execute) execute = nullptr;
+    decltype(&fftw_execute_dft_r2c) execute_dft_r2c = nullptr;
     decltype(&fftw_destroy_plan) destroy_plan = nullptr;
 };
 
@@ -36,6 +41,7 @@ const Fftw& fftw()
         {platform::library_function("fftw_malloc", found.malloc), platform::library_function("fftw_free", found.free),
          platform::library_function("fftw_plan_dft_r2c_1d", found.plan_dft_r2c_1d),
          platform::library_function("fftw_execute", found.execute),
+         platform::library_function("fftw_execute_dft_r2c", found.execute_dft_r2c),
          platform::library_function("fftw_destroy_plan", found.destroy_plan)},
         failure);
     if (!loaded) throw std::runtime_error(failure);
@@ -121,16 +127,38 @@ std::vector<double> group_delay(const std::vector<double>& taps, int points)
     return delay;
 }
 
-std::vector<double> gain_slope(const std::vector<double>& taps, int points)
+void gain_and_slope(const std::vector<double>& taps, int points, std::vector<double>& gain,
+                    std::vector<double>& slope)
 {
-    std::vector<double> ramp(taps.size());
-    for (std::size_t i = 0; i < taps.size(); i++) ramp[i] = static_cast<double>(i) * taps[i];
-    std::vector<double> hr, hi, rr, ri;
-    half_spectrum(taps, points, hr, hi);
-    half_spectrum(ramp, points, rr, ri);
-    std::vector<double> slope(points);
-    for (int k = 0; k < points; k++) slope[k] = hr[k] * ri[k] - hi[k] * rr[k];
-    return slope;
+    // one plan, two transforms in place (the taps and i h[i]), the second on a thread of its own
+    const std::size_t size = 2 * static_cast<std::size_t>(points - 1);
+    const std::size_t room = 2 * (size / 2 + 1);  // doubles: the half spectrum in the input's place
+    std::unique_ptr<double, FftwFree> a(static_cast<double*>(fftw().malloc(sizeof(double) * room)));
+    std::unique_ptr<double, FftwFree> b(static_cast<double*>(fftw().malloc(sizeof(double) * room)));
+    fftw_plan plan = fftw().plan_dft_r2c_1d(static_cast<int>(size), a.get(), reinterpret_cast<fftw_complex*>(a.get()),
+                                            FFTW_ESTIMATE);
+    auto transform = [&](double* x, bool weighted) {
+        std::memset(x, 0, sizeof(double) * room);
+        for (std::size_t i = 0; i < taps.size(); i++) x[i % size] += weighted ? static_cast<double>(i) * taps[i] : taps[i];
+        fftw().execute_dft_r2c(plan, x, reinterpret_cast<fftw_complex*>(x));
+    };
+    // started with every signal blocked, so that signals stay with the main thread
+    sigset_t all, saved;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &saved);
+    std::thread second([&] { transform(b.get(), true); });
+    pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+    transform(a.get(), false);
+    second.join();
+    fftw().destroy_plan(plan);
+    const fftw_complex* H = reinterpret_cast<const fftw_complex*>(a.get());
+    const fftw_complex* R = reinterpret_cast<const fftw_complex*>(b.get());
+    gain.resize(points);
+    slope.resize(points);
+    for (int k = 0; k < points; k++) {
+        gain[k] = 10 * std::log10(H[k][0] * H[k][0] + H[k][1] * H[k][1]);
+        slope[k] = H[k][0] * R[k][1] - H[k][1] * R[k][0];
+    }
 }
 
 }  // namespace analysis

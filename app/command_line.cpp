@@ -56,6 +56,13 @@ bool named(const std::string& word, const std::pair<const char*, T> (&table)[N],
     return false;
 }
 
+// "A,B": two real numbers.
+bool number_pair(const std::string& v, double& a, double& b)
+{
+    const std::size_t comma = v.find(',');
+    return comma != std::string::npos && real_number(v.substr(0, comma), a) && real_number(v.substr(comma + 1), b);
+}
+
 bool not_empty(const std::string& v, std::string& to)
 {
     to = v;
@@ -164,8 +171,47 @@ const std::vector<Option>& table()
          [](CommandLine& c, const std::string& v) { return not_empty(v, c.response); }},
         {"--points", nullptr, subcommands, true, "a whole number from 2 to 1048577",
          [](CommandLine& c, const std::string& v) { return whole_number(v, 2, 1048577, c.points); }},
-        {"--plot", nullptr, subcommands, true, "a file name",
-         [](CommandLine& c, const std::string& v) { return not_empty(v, c.plot); }},
+        {"--plot", nullptr, subcommands, true, "a file name ending in .png, .svg or .pdf",
+         [](CommandLine& c, const std::string& v) {
+             picture::FileKind kind;
+             return picture::file_kind_of(v, kind) && not_empty(v, c.plot);
+         }},
+        {"--plot-size", nullptr, subcommands, true, "WIDTHxHEIGHT in pixels, each from 64 to 8192 (640x480)",
+         [](CommandLine& c, const std::string& v) { return picture::plot_size_named(v, c.plot_width, c.plot_height); }},
+        {"--view", nullptr, subcommands, true,
+         "panels separated by commas: magnitude, passband, phase, group-delay, impulse, step",
+         [](CommandLine& c, const std::string& v) {
+             c.views.clear();
+             std::istringstream in(v);
+             for (std::string part; std::getline(in, part, ',');) {
+                 picture::View view;
+                 if (!picture::view_named(part, view)) return false;
+                 c.views.push_back(view);
+             }
+             return !c.views.empty() && c.views.size() <= 6 && v.back() != ',';
+         }},
+        {"--db-range", nullptr, subcommands, true, "LOW,HIGH in dB, LOW below HIGH",
+         [](CommandLine& c, const std::string& v) { return number_pair(v, c.db_low, c.db_high) && c.db_low < c.db_high; }},
+        {"--frequency-range", nullptr, subcommands, true,
+         "F1,F2 with 0 <= F1 < F2 (fractions of Nyquist, or Hz with --sample-rate)",
+         [](CommandLine& c, const std::string& v) {
+             return number_pair(v, c.frequency_low, c.frequency_high) && c.frequency_low >= 0 &&
+                    c.frequency_low < c.frequency_high;
+         }},
+        {"--log-frequency", nullptr, subcommands, false, "",
+         [](CommandLine& c, const std::string&) { return c.log_frequency = true; }},
+        {"--stopband", nullptr, subcommands, true,
+         "one or two stopband edges separated by a comma (fractions of Nyquist, or Hz with --sample-rate)",
+         [](CommandLine& c, const std::string& v) {
+             c.stopband_edges.clear();
+             std::istringstream in(v);
+             for (std::string part; std::getline(in, part, ',');) {
+                 double f = 0;
+                 if (!real_number(part, f)) return false;
+                 c.stopband_edges.push_back(f);
+             }
+             return !c.stopband_edges.empty() && c.stopband_edges.size() <= 2 && v.back() != ',';
+         }},
         {"--show", nullptr, subcommands, false, "", [](CommandLine& c, const std::string&) { return c.show = true; }},
     };
     return options;
@@ -191,6 +237,10 @@ bool operand(CommandLine& c, const std::string& arg, std::string& error)
     if (c.face == Face::analyse && !c.have_input) {
         c.input = arg;
         return c.have_input = true;
+    }
+    if (c.face == Face::analyse) {
+        c.more_inputs.push_back(arg);
+        return true;
     }
     error = "unexpected argument " + quoted(arg);
     return false;
@@ -348,11 +398,13 @@ const char* const design_usage =
     "                  [-o|--output=FILE] [--format=FORMAT] [--name=IDENT] [--c-type=float|double]\n"
     "                  [--quantize=B [--fraction-bits=F] [--rounding=R] [--scale=none|max] [--coe-radix=R]\n"
     "                   [--block-size=N]]\n"
-    "                  [--response=FILE] [--points=M] [--plot=FILE.png] [--show] [--display=KIND]";
+    "                  [--response=FILE] [--points=M] [--stopband=F[,F2]] [PICTURE] [--show] [--display=KIND]\n"
+    "PICTURE: [--plot=FILE.png|.svg|.pdf] [--plot-size=WxH] [--view=V[,V...]] [--db-range=LOW,HIGH]\n"
+    "         [--frequency-range=F1,F2] [--log-frequency]";
 const char* const analyse_usage =
-    "Usage: fir analyse [FILE|-] [--sample-rate=FS] [-o|--output=FILE] [--format=FORMAT]\n"
+    "Usage: fir analyse [FILE|-]... [--sample-rate=FS] [-o|--output=FILE] [--format=FORMAT]\n"
     "                  [--name=IDENT] [--c-type=float|double] [--quantize=B ...] [--response=FILE]\n"
-    "                  [--points=M] [--plot=FILE.png] [--show] [--display=KIND]\n"
+    "                  [--points=M] [--stopband=F[,F2]] [PICTURE] [--show] [--display=KIND]\n"
     "FORMAT: ";
 
 const char* const subcommand_help =
@@ -368,9 +420,11 @@ const char* const subcommand_help =
     "  --no-scale         leave the windowed ideal response as it is (by default: unity gain at\n"
     "                     0 for lowpass and bandstop, Nyquist for highpass, the band's centre\n"
     "                     for bandpass)\n"
-    "fir analyse [FILE|-]: the figures, response and plot of taps read from FILE (standard input\n"
-    "  without it, or with -): the program's own text, CSV and JSON files, one number per line\n"
-    "  (# comments), index,coefficient CSV (a header row optional), COE with radix=10.\n"
+    "fir analyse [FILE|-]...: the figures, response and plot of taps read from FILE (standard\n"
+    "  input without it, or with -): the program's own text, CSV and JSON files, one number per\n"
+    "  line (# comments), index,coefficient CSV (a header row optional), COE with radix=10.\n"
+    "  With several files, each file's figures, and one picture with all of them (a legend by\n"
+    "  file name); the coefficient and response files are then not written.\n"
     "Both:\n"
     "  --output=FILE      write the coefficients to FILE (default: standard output; the figures\n"
     "                     then go to standard output as # lines)\n"
@@ -383,16 +437,29 @@ const char* const subcommand_help =
     FIR_QUANTISATION_HELP
     "                     (the report adds the peak stopband gain after quantisation and the\n"
     "                     largest tap error; the plot adds the quantised response in red)\n"
-    "  --response=FILE    write the true response as CSV: frequency,magnitude,gain_db,phase_rad\n"
+    "  --response=FILE    write the true response as CSV: frequency,magnitude,gain_db,phase_rad,\n"
+    "                     group_delay (samples; empty where the response is 0)\n"
     "                     (with --quantize also quantized_magnitude,quantized_gain_db)\n"
     "  --points=M         the response's points from 0 to Nyquist inclusive (2 to 1048577, 4097)\n"
-    "  --plot=FILE.png    save the plot of the response as PNG\n"
-    "  --show             show the plot on the display and wait for a key\n"
+    "  --stopband=F[,F2]  also give the least attenuation from the stopband edge F (to the next\n"
+    "                     passband, Nyquist or DC), or over F..F2\n"
+    "  --plot=FILE        save the picture as PNG, SVG or PDF, by the name's extension\n"
+    "  --plot-size=WxH    the picture's size in pixels (points for PDF), 640x480 by default\n"
+    "  --view=V[,V...]    the panels, stacked: magnitude (the default), passband (its gain in\n"
+    "                     detail, where the ripple shows), phase, group-delay, impulse, step\n"
+    "  --db-range=L,H     the magnitude's range in dB (default: from the peak down to 20 dB\n"
+    "                     below the deepest stopband figure, in steps of 10 dB, at least 60)\n"
+    "  --frequency-range=F1,F2  the frequencies shown (zoom)\n"
+    "  --log-frequency    a logarithmic frequency axis\n"
+    "  --show             show the same picture on the display and wait for a key\n"
     "  --display=KIND     where --show shows it: auto, window, terminal or none\n"
-    "Figures: linear phase (symmetric or antisymmetric taps) and group delay in samples; gain\n"
-    "at DC and at Nyquist; per passband the frequencies where the gain has fallen 3 dB and 6 dB\n"
-    "from the passband's reference; the peak stopband gain, the largest gain beyond the first\n"
-    "null past each cutoff.  Exit status: 0 done, 1 a file not read or written, 2 a bad command line.\n";
+    "Figures: linear phase (symmetric or antisymmetric taps) and group delay in samples (over\n"
+    "the passbands to their -3 dB points); gain at DC and at Nyquist (-inf dB at a zero); per\n"
+    "passband its measured edges (where the gain leaves its ripple), its ripple peak to peak and\n"
+    "the frequencies where the gain has fallen 3 dB and 6 dB from its reference; per transition\n"
+    "its width (to the stopband's first null); per stopband its peak gain.  Gains to 0.01 dB,\n"
+    "frequencies to six significant digits, each refined on the true response.\n"
+    "Exit status: 0 done, 1 a file not read or written, 2 a bad command line.\n";
 
 }  // namespace
 

@@ -12,12 +12,14 @@
 // and cutoffs, the fixed point with its format) is the request's business (request.h).
 #pragma once
 
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "formats/coefficient_formats.h"
 #include "formats/fixed_point.h"
 #include "methods/window_design.h"
+#include "picture/plot.h"
 #include "platform/displays/display_choice.h"
 
 namespace app {
@@ -49,6 +51,7 @@ struct CommandLine {
     // fir analyse
     std::string input = "-";  // the file read; "-" standard input
     bool have_input = false;
+    std::vector<std::string> more_inputs;  // the files after the first, overlaid in the plot
 
     // both subcommands
     double sample_rate = 0;  // Hz; 0: none given
@@ -58,6 +61,13 @@ struct CommandLine {
     formats::CType c_type = formats::CType::float_type;
     int points = 4097;
     bool show = false;
+    // the designer's picture
+    int plot_width = 640, plot_height = 480;
+    std::vector<picture::View> views;        // empty: the magnitude alone
+    double db_low = NAN, db_high = NAN;      // --db-range; nan: chosen from the figures
+    double frequency_low = NAN, frequency_high = NAN;  // --frequency-range, as typed
+    bool log_frequency = false;
+    std::vector<double> stopband_edges;      // --stopband, as typed
 };
 
 // Parses argv.  False with one line naming the option (as typed) in `error`.  The face is set

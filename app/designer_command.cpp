@@ -29,8 +29,10 @@
 #include "formats/coefficient_formats.h"
 #include "formats/response_csv.h"
 #include "methods/window_design.h"
-#include "picture/response_plot.h"
+#include "app/designer_plot.h"
+#include "picture/plot.h"
 #include "platform/files/plot_files.h"
+#include "platform/files/safe_file.h"
 #include "platform/system/environment.h"
 #include "platform/system/restorer.h"
 
@@ -65,6 +67,25 @@ bool read_all(const std::string& path, std::string& text, std::string& why)
     return ok;
 }
 
+// The taps of the file `path` ("-": standard input).  0, or the exit status with the reason on
+// standard error.
+int read_taps(const std::string& path, const char* who, std::vector<double>& taps)
+{
+    std::string text, why;
+    const std::string shown = path == "-" ? "standard input" : path;
+    if (!read_all(path, text, why)) {
+        std::cerr << who << ": cannot read " << shown << ": " << why << "\n";
+        return 1;
+    }
+    formats::ReadProblem problem;
+    if (!formats::read_coefficients(text, taps, problem)) {
+        std::cerr << who << ": " << shown << (problem.line ? ":" + std::to_string(problem.line) : std::string()) << ": "
+                  << problem.message << "\n";
+        return 1;
+    }
+    return 0;
+}
+
 // What the compute stage makes: the taps, the passbands they are measured in, and the integers.
 struct Computed {
     std::vector<double> taps;
@@ -85,19 +106,8 @@ int compute(const SubcommandRequest& r, const char* who, Computed& out)
         }
         // out.bands stays empty: a design's passbands are found from its response, as fir
         // analyse finds them, so that the same taps give the same figures
-    } else {
-        std::string text, why;
-        const std::string shown = r.input == "-" ? "standard input" : r.input;
-        if (!read_all(r.input, text, why)) {
-            std::cerr << who << ": cannot read " << shown << ": " << why << "\n";
-            return 1;
-        }
-        formats::ReadProblem problem;
-        if (!formats::read_coefficients(text, out.taps, problem)) {
-            std::cerr << who << ": " << shown << (problem.line ? ":" + std::to_string(problem.line) : std::string())
-                      << ": " << problem.message << "\n";
-            return 1;
-        }
+    } else if (int status = read_taps(r.input, who, out.taps)) {
+        return status;
     }
     return 0;
 }
@@ -115,7 +125,9 @@ void result(const SubcommandRequest& r, Computed& c, RunReport& report)
     } else {
         report.input = r.input;
     }
-    report.figures = analysis::figures_of(c.taps, c.bands);
+    analysis::FigureRequest asked;
+    asked.stopband_edges = r.stopband_edges;
+    report.figures = analysis::figures_of(c.taps, c.bands, asked);
     if (r.design) report.warnings = analysis::unrealised_cutoffs(c.taps, report.figures, r.filter.cutoffs);
     if (r.quantisation.on) {
         std::vector<analysis::Band> found;
@@ -125,6 +137,8 @@ void result(const SubcommandRequest& r, Computed& c, RunReport& report)
         report.quantised = &c.integers;
     }
 }
+
+std::string shown_name(const std::string& path) { return path == "-" ? std::string("standard input") : path; }
 
 std::string shown_path(const std::string& path)
 {
@@ -173,7 +187,9 @@ bool write_response(const SubcommandRequest& r, const Computed& c)
     std::vector<double> f(response.frequency.size());
     const double step = nyquist / (r.points - 1);  // as numpy.linspace(0, nyquist, points)
     for (int k = 0; k < r.points; k++) f[k] = k == r.points - 1 ? nyquist : k * step;
+    const std::vector<double> delay = analysis::group_delay(c.taps, r.points);
     formats::ResponseColumns columns{&f, &response.magnitude, &response.gain_db, &response.phase};
+    columns.group_delay = &delay;
     analysis::Response quantised;
     if (c.quantised) {
         quantised = analysis::frequency_response(c.integers.values, r.points, false);
@@ -186,17 +202,39 @@ bool write_response(const SubcommandRequest& r, const Computed& c)
     return false;
 }
 
-// The plot of the response, with the quantised response over it.
-void draw_plot(const Computed& c, const RunReport& report, platform::Canvas& canvas)
+// The picture of the taps (with the quantised taps over them), and of the further files.
+picture::PlotRequest picture_of(const SubcommandRequest& r, const Computed& c, const RunReport& report,
+                                const std::vector<std::vector<double>>& more_taps, const std::vector<RunReport>& more)
 {
-    const int points = analysis::analysis_points(static_cast<int>(c.taps.size()));
-    const analysis::Response response = analysis::frequency_response(c.taps, points);
-    if (!c.quantised) {
-        picture::draw_response_plot(canvas, response, plot_words(report));
-        return;
+    std::vector<PlottedFilter> filters;
+    PlottedFilter main;
+    main.taps = &c.taps;
+    main.report = &report;
+    main.label = r.more_inputs.empty() ? (c.quantised ? "float" : "") : shown_name(r.input);
+    if (c.quantised) {
+        main.quantised = &c.integers.unscaled;
+        main.quantised_label = quantised_legend(report);
     }
-    const analysis::Response quantised = analysis::frequency_response(c.integers.unscaled, points, false);
-    picture::draw_response_plot(canvas, response, plot_words(report), &quantised, quantised_legend(report));
+    filters.push_back(main);
+    for (std::size_t i = 0; i < more.size(); i++) {
+        PlottedFilter f;
+        f.taps = &more_taps[i];
+        f.report = &more[i];
+        f.label = shown_name(r.more_inputs[i]);
+        filters.push_back(f);
+    }
+    return plot_request(r, filters);
+}
+
+// The picture's file, of the kind its name asks for.
+bool write_picture(const SubcommandRequest& r, const picture::PlotRequest& request)
+{
+    std::string bytes, why;
+    if (picture::plot_file_bytes(request, r.plot_kind, bytes, why) &&
+        platform::write_text_file(r.plot, bytes, why))
+        return true;
+    std::cerr << "fir: cannot write " << r.plot << ": " << why << "\n";
+    return false;
 }
 
 }  // namespace
@@ -235,6 +273,17 @@ int run_subcommand(int argc, char* argv[])
     if (int status = compute(r, who, c)) return status;
     RunReport report;
     result(r, c, report);
+    // further files: their taps and figures, for the picture and standard output
+    std::vector<std::vector<double>> more_taps(r.more_inputs.size());
+    std::vector<RunReport> more(r.more_inputs.size());
+    for (std::size_t i = 0; i < r.more_inputs.size(); i++) {
+        if (int failed = read_taps(r.more_inputs[i], who, more_taps[i])) return failed;
+        SubcommandRequest one = r;
+        one.input = r.more_inputs[i];
+        Computed each;
+        each.taps = more_taps[i];
+        result(one, each, more[i]);
+    }
     int status = 0;
     for (const analysis::CutoffWarning& w : report.warnings) std::cerr << who << ": " << warning_text(report, w) << "\n";
     if (c.quantised)
@@ -259,17 +308,33 @@ int run_subcommand(int argc, char* argv[])
         session.outputs = &outputs;
         outputs.add(std::move(display));
     }
-    if (!write_coefficients(r, c, report)) status = 1;
-    if (!r.response.empty() && !write_response(r, c)) status = 1;
-    if (!r.plot.empty() || r.show) {
-        platform::Canvas canvas;
-        draw_plot(c, report, canvas);
-        std::string why;
-        if (!r.plot.empty() && !platform::write_png(canvas, r.plot, why)) {
-            std::cerr << "fir: cannot write " << r.plot << ": " << why << "\n";
-            status = 1;
+    if (r.more_inputs.empty()) {
+        if (!write_coefficients(r, c, report)) status = 1;
+        if (!r.response.empty() && !write_response(r, c)) status = 1;
+    } else {
+        // several files: each file's figures, one after the other
+        std::vector<const RunReport*> all{&report};
+        for (const RunReport& each : more) all.push_back(&each);
+        std::string text;
+        for (std::size_t i = 0; i < all.size(); i++) {
+            if (i) text += "\n";
+            for (const std::string& l : report_lines(*all[i])) text += "# " + l + "\n";
         }
+        std::cout << text << std::flush;
+        if (!std::cout) status = 1;
+    }
+    if (!r.plot.empty() || r.show) {
+        picture::PlotRequest request = picture_of(r, c, report, more_taps, more);
+        if (!r.plot.empty() && !write_picture(r, request)) status = 1;
         if (r.show) {
+            // the same picture at the display's size, with the key that ends it
+            platform::Canvas canvas;
+            request.footer = "press a key to end";
+            std::string why;
+            if (!picture::plot_canvas(request, canvas, why)) {
+                std::cerr << "fir: " << why << "\n";
+                return 1;
+            }
             const std::string title = "fir: " + report_title(report);
             if (int shown = run_session(session, [&] { show_picture(outputs, canvas, title); })) status = shown;
         }

@@ -359,14 +359,4 @@ std::vector<std::string> report_corner(const RunReport& r)
     return lines;
 }
 
-picture::PlotWords plot_words(const RunReport& r)
-{
-    picture::PlotWords words;
-    words.title = report_title(r);
-    words.corner = report_corner(r);
-    words.sample_rate = r.sample_rate;
-    if (r.designed) words.cutoffs = r.request.cutoffs;
-    return words;
-}
-
 }  // namespace app

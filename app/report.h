@@ -33,7 +33,6 @@
 #include "analysis/figures.h"
 #include "app/quantised_design.h"
 #include "methods/window_design.h"
-#include "picture/response_plot.h"
 
 namespace app {
 
@@ -63,8 +62,6 @@ std::string report_json_members(const RunReport& report);
 std::string report_title(const RunReport& report);
 // A few short lines of figures for the plot's corner.
 std::vector<std::string> report_corner(const RunReport& report);
-// The plot's words: the title, the corner, the axis's sample rate and a design's cutoffs.
-picture::PlotWords plot_words(const RunReport& report);
 
 // A gain as the report writes it: "-42.17 dB" (two decimals; "-inf dB (a zero)" for an exact zero).
 std::string gain_text(double db);

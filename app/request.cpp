@@ -79,6 +79,41 @@ bool subcommand_request(const CommandLine& c, SubcommandRequest& r, std::string&
     r.points = c.points;
     r.show = c.show;
     r.display = c.display;
+    r.more_inputs = c.more_inputs;
+    if (!r.plot.empty()) picture::file_kind_of(r.plot, r.plot_kind);
+    r.plot_width = c.plot_width;
+    r.plot_height = c.plot_height;
+    if (!c.views.empty()) r.views = c.views;
+    r.db_low = c.db_low;
+    r.db_high = c.db_high;
+    r.log_frequency = c.log_frequency;
+    const double nyquist = c.sample_rate > 0 ? 0.5 * c.sample_rate : 1.0;
+    const std::string unit_rule = c.sample_rate > 0 ? "Hz up to FS/2 = " + frequency_in_hz(nyquist)
+                                                    : std::string("fractions of Nyquist up to 1 (or Hz with --sample-rate)");
+    if (!std::isnan(c.frequency_low)) {
+        if (c.frequency_high > nyquist) {
+            error = "--frequency-range takes " + unit_rule;
+            return false;
+        }
+        r.frequency_low = c.frequency_low / nyquist;
+        r.frequency_high = c.frequency_high / nyquist;
+    }
+    for (std::size_t i = 0; i < c.stopband_edges.size(); i++) {
+        const double f = c.stopband_edges[i];
+        if (!(f > 0 && f < nyquist) || (i > 0 && !(f > c.stopband_edges[i - 1]))) {
+            error = "--stopband takes rising edges above 0 and below Nyquist: " + unit_rule;
+            return false;
+        }
+        r.stopband_edges.push_back(f / nyquist);
+    }
+    if (!r.more_inputs.empty()) {
+        const char* single = !c.output.empty() ? "--output" : !c.response.empty() ? "--response"
+                             : c.quantisation.on ? "--quantize" : nullptr;
+        if (single) {
+            error = std::string(single) + " takes one input file; with several, only the figures and the picture";
+            return false;
+        }
+    }
     if (r.design) {
         if (!c.have_type) {
             error = "the type is missing: lowpass, highpass, bandpass or bandstop";
@@ -97,7 +132,6 @@ bool subcommand_request(const CommandLine& c, SubcommandRequest& r, std::string&
         r.filter.window = c.window;
         r.filter.scale = c.scale;
         r.cutoffs_given = c.cutoffs;
-        const double nyquist = c.sample_rate > 0 ? 0.5 * c.sample_rate : 1.0;
         for (double f : c.cutoffs) {
             if (!(f > 0 && f < nyquist)) {
                 error = c.sample_rate > 0

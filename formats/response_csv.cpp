@@ -37,14 +37,19 @@ void response_rows(std::string& out, const ResponseColumns& r, std::size_t first
             out += ',';
             append_shortest(out, 20 * std::log10((*r.quantized_magnitude)[k] / r.quantized_gain));
         }
+        if (r.group_delay) {
+            out += ',';
+            if (!std::isnan((*r.group_delay)[k])) append_shortest(out, (*r.group_delay)[k]);
+        }
         out += '\n';
     }
 }
 
-const char* header_of(const ResponseColumns& r)
+std::string header_of(const ResponseColumns& r)
 {
-    return r.quantized_magnitude ? "frequency,magnitude,gain_db,phase_rad,quantized_magnitude,quantized_gain_db\n"
-                                 : "frequency,magnitude,gain_db,phase_rad\n";
+    std::string h = r.quantized_magnitude ? "frequency,magnitude,gain_db,phase_rad,quantized_magnitude,quantized_gain_db"
+                                          : "frequency,magnitude,gain_db,phase_rad";
+    return h + (r.group_delay ? ",group_delay\n" : "\n");
 }
 
 }  // namespace

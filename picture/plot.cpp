@@ -199,7 +199,7 @@ Layout layout_of(const PlotRequest& r, std::size_t figure_lines)
 {
     Layout l;
     const double w = r.width, h = r.height;
-    l.font = std::clamp(11.0 * std::sqrt(w * h / (640.0 * 480.0)), 9.0, 22.0);
+    l.font = std::clamp(11.0 * std::min(w / 640.0, h / 480.0), 8.0, 22.0);
     const double line = 1.3 * l.font;
     l.title = {0, 0, w, 1.8 * l.font};
     double bottom = h - 0.4 * l.font - line * static_cast<double>(figure_lines);
@@ -275,7 +275,7 @@ Axis index_axis(Painter& p, const Box& b, double n, double font)
 Axis value_axis(Painter& p, const Box& b, double low, double high, double font, const char* name)
 {
     Axis y{low, high, b.bottom, b.top, false};
-    const int most = std::max(2, static_cast<int>(b.height() / (2.2 * font)));
+    const int most = std::max(3, static_cast<int>(b.height() / (2.2 * font)));
     const double step = round_step(low, high, most);
     const std::vector<double> ticks = ticks_between(low, high, step);
     double widest = 0;
@@ -375,25 +375,85 @@ std::vector<int> colours_of(const PlotRequest& r)
     return colours;
 }
 
-void draw_panel(Painter& p, const PlotRequest& r, View v, const Box& b, double font)
+// The ranges of a panel's axes (see PanelGeometry).
+void panel_ranges(const PlotRequest& r, View v, PanelGeometry& g)
 {
-    const std::vector<int> colours = colours_of(r);
-    p.c.set_line_join(p.cr, CAIRO_LINE_JOIN_ROUND);
     if (!is_frequency_view(v)) {
         std::size_t longest = 1;
         double lo = 0, hi = 0;
-        std::vector<std::vector<double>> ys;
         for (const Curve& c : r.curves) {
-            ys.push_back(v == View::step ? step_of(c.taps) : c.taps);
             longest = std::max(longest, c.taps.size());
-            for (double t : ys.back()) {
+            const std::vector<double> y = v == View::step ? step_of(c.taps) : c.taps;
+            for (double t : y) {
                 lo = std::min(lo, t);
                 hi = std::max(hi, t);
             }
         }
         const double pad = hi > lo ? 0.08 * (hi - lo) : 1;
-        const Axis x = index_axis(p, b, static_cast<double>(longest), font);
-        const Axis y = value_axis(p, b, lo - pad, hi + pad, font, view_axis_name(v));
+        g.x_low = 0;
+        g.x_high = std::max(1.0, static_cast<double>(longest) - 1);
+        g.y_low = lo - pad;
+        g.y_high = hi + pad;
+        return;
+    }
+    double f0, f1;
+    if (v == View::passband) passband_range(r, f0, f1);
+    else frequency_range(r, f0, f1);
+    g.log = r.log_frequency && v != View::passband && f0 > 0;
+    double lo = -1, hi = 1;
+    if (v == View::magnitude) {
+        double peak = -INFINITY, deepest = INFINITY;
+        value_range(r, v, f0, f1, deepest, peak);
+        if (!std::isnan(r.db_low) && !std::isnan(r.db_high) && r.db_high > r.db_low) {
+            lo = r.db_low;
+            hi = r.db_high;
+        } else {
+            hi = std::isfinite(peak) ? std::ceil(peak / 10 - 1e-9) * 10 : 10;
+            if (hi < peak + 1) hi += 10;  // the peak not on the frame
+            lo = std::isfinite(r.deepest_db) ? std::floor((r.deepest_db - 20) / 10 + 1e-9) * 10 : hi - 60;
+            lo = std::min(lo, hi - 60);
+            lo = std::max(lo, hi - 400);
+        }
+    } else if (value_range(r, v, f0, f1, lo, hi)) {
+        const double least = v == View::passband ? 0.02 : v == View::group_delay ? 2 : 0.2;
+        if (hi - lo < least) {
+            const double mid = (hi + lo) / 2;
+            lo = mid - least / 2;
+            hi = mid + least / 2;
+        }
+        const double pad = 0.08 * (hi - lo);
+        lo -= pad;
+        hi += pad;
+    }
+    g.x_low = f0;
+    g.x_high = f1;
+    g.y_low = lo;
+    g.y_high = hi;
+}
+
+// The figures' lines that fit under the panels, and the layout they leave.
+Layout fitted_layout(const PlotRequest& r, std::vector<std::string>& lines)
+{
+    lines = r.figures;
+    if (!r.footer.empty()) lines.push_back(r.footer);
+    Layout l = layout_of(r, lines.size());
+    while (!lines.empty() && !l.panels.empty() && l.panels.back().height() < 3 * l.font) {
+        lines.erase(lines.end() - (r.footer.empty() || lines.size() == 1 ? 1 : 2));
+        l = layout_of(r, lines.size());
+    }
+    return l;
+}
+
+void draw_panel(Painter& p, const PlotRequest& r, View v, const PanelGeometry& g, double font)
+{
+    const Box b{g.left, g.top, g.right, g.bottom};
+    const std::vector<int> colours = colours_of(r);
+    p.c.set_line_join(p.cr, CAIRO_LINE_JOIN_ROUND);
+    if (!is_frequency_view(v)) {
+        std::vector<std::vector<double>> ys;
+        for (const Curve& c : r.curves) ys.push_back(v == View::step ? step_of(c.taps) : c.taps);
+        const Axis x = index_axis(p, b, g.x_high + 1, font);
+        const Axis y = value_axis(p, b, g.y_low, g.y_high, font, view_axis_name(v));
         p.c.save(p.cr);
         p.c.rectangle(p.cr, b.left, b.top, b.width(), b.height());
         p.c.clip(p.cr);
@@ -419,35 +479,8 @@ void draw_panel(Painter& p, const PlotRequest& r, View v, const Box& b, double f
         }
         p.c.restore(p.cr);
     } else {
-        double f0, f1;
-        if (v == View::passband) passband_range(r, f0, f1);
-        else frequency_range(r, f0, f1);
-        const bool log = r.log_frequency && v != View::passband && f0 > 0;
-        double lo = -1, hi = 1;
-        if (v == View::magnitude) {
-            double peak = -INFINITY, deepest = INFINITY;
-            value_range(r, v, f0, f1, deepest, peak);
-            if (!std::isnan(r.db_low) && !std::isnan(r.db_high) && r.db_high > r.db_low) {
-                lo = r.db_low;
-                hi = r.db_high;
-            } else {
-                hi = std::isfinite(peak) ? std::ceil(peak / 10 - 1e-9) * 10 : 10;
-                if (hi < peak + 1) hi += 10;  // the peak not on the frame
-                lo = std::isfinite(r.deepest_db) ? std::floor((r.deepest_db - 20) / 10 + 1e-9) * 10 : hi - 60;
-                lo = std::min(lo, hi - 60);
-                lo = std::max(lo, hi - 400);
-            }
-        } else if (value_range(r, v, f0, f1, lo, hi)) {
-            const double least = v == View::passband ? 0.02 : v == View::group_delay ? 2 : 0.2;
-            if (hi - lo < least) {
-                const double mid = (hi + lo) / 2;
-                lo = mid - least / 2;
-                hi = mid + least / 2;
-            }
-            const double pad = 0.08 * (hi - lo);
-            lo -= pad;
-            hi += pad;
-        }
+        const double f0 = g.x_low, f1 = g.x_high, lo = g.y_low, hi = g.y_high;
+        const bool log = g.log;
         const Axis x = frequency_axis(p, r, b, f0, f1, font, log);
         const Axis y = value_axis(p, b, lo, hi, font, view_axis_name(v));
         p.c.save(p.cr);
@@ -526,21 +559,16 @@ void draw(Painter& p, const PlotRequest& r)
 
     p.colour(white);
     p.c.paint(p.cr);
-    std::vector<std::string> lines = r.figures;
-    if (!r.footer.empty()) lines.push_back(r.footer);
-    // as many of the figures' lines as leave the panels room
-    Layout l = layout_of(r, lines.size());
-    while (!lines.empty() && !l.panels.empty() && l.panels.back().height() < 3 * l.font) {
-        lines.erase(lines.end() - (r.footer.empty() || lines.size() == 1 ? 1 : 2));
-        l = layout_of(r, lines.size());
-    }
+    std::vector<std::string> lines;
+    const Layout l = fitted_layout(r, lines);
+    const std::vector<PanelGeometry> panels = panel_geometry(r);
     const double title_size = 1.15 * l.font;
     const std::string title = shortened_in_middle(r.title, r.width - 2 * l.font,
                                                   [&](const std::string& s) { return p.width_of(s, title_size); });
     p.colour(black);
     p.text(title, r.width / 2.0, 1.35 * l.font, title_size, 0.5);
-    for (std::size_t i = 0; i < l.panels.size() && i < r.views.size(); i++) draw_panel(p, r, r.views[i], l.panels[i], l.font);
-    for (std::size_t i = 0; i < l.panels.size() && i < r.views.size(); i++)
+    for (std::size_t i = 0; i < panels.size(); i++) draw_panel(p, r, r.views[i], panels[i], l.font);
+    for (std::size_t i = 0; i < panels.size(); i++)
         if (is_frequency_view(r.views[i])) {
             draw_legend(p, r, l.panels[i], l.font);
             break;
@@ -591,6 +619,34 @@ Surface image_of(const CairoLibrary& c, const PlotRequest& r, bool smooth, std::
 }
 
 }  // namespace
+
+double PanelGeometry::x_at(double v) const
+{
+    if (log) {
+        if (!(v > 0)) return left - 1e6;
+        return left + (std::log10(v) - std::log10(x_low)) / (std::log10(x_high) - std::log10(x_low)) * (right - left);
+    }
+    return left + (v - x_low) / (x_high - x_low) * (right - left);
+}
+
+double PanelGeometry::y_at(double v) const { return bottom - (v - y_low) / (y_high - y_low) * (bottom - top); }
+
+std::vector<PanelGeometry> panel_geometry(const PlotRequest& r)
+{
+    std::vector<std::string> lines;
+    const Layout l = fitted_layout(r, lines);
+    std::vector<PanelGeometry> out;
+    for (std::size_t i = 0; i < l.panels.size() && i < r.views.size(); i++) {
+        PanelGeometry g;
+        g.left = l.panels[i].left;
+        g.top = l.panels[i].top;
+        g.right = l.panels[i].right;
+        g.bottom = l.panels[i].bottom;
+        panel_ranges(r, r.views[i], g);
+        out.push_back(g);
+    }
+    return out;
+}
 
 bool view_named(const std::string& word, View& view)
 {

@@ -66,6 +66,18 @@ struct PlotRequest {
     std::string footer;                    // a last line ("press a key to end"); empty: none
 };
 
+// Where a panel lies in the picture (pixels) and what its axes span: frequencies as fractions of
+// Nyquist (the taps' index for impulse and step), the values in the panel's unit (dB, radians,
+// samples).  For the tests and whatever else must find a point of the picture.
+struct PanelGeometry {
+    double left = 0, top = 0, right = 0, bottom = 0;
+    double x_low = 0, x_high = 1, y_low = 0, y_high = 1;
+    bool log = false;
+    double x_at(double x) const;  // the pixel column of x
+    double y_at(double y) const;  // the pixel row of y
+};
+std::vector<PanelGeometry> panel_geometry(const PlotRequest& request);
+
 enum class FileKind { png, svg, pdf };
 
 // The kind of picture file a name asks for, by its extension (.png, .svg, .pdf, any case);

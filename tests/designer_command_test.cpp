@@ -11,7 +11,8 @@
 
 #include "formats/coefficient_formats.h"
 #include "app/report.h"
-#include "picture/response_plot.h"
+#include "app/designer_plot.h"
+#include "picture/plot.h"
 #include "methods/window_design.h"
 #include "support/require_tool.h"
 #include "support/run_command.h"
@@ -74,7 +75,7 @@ TEST(DesignerCommand, ErrorsAsOneTable)
         {{"design", "lowpass", "--taps=21", "--cutoff=0.5", "--frobnicate"}, 2, "unknown option '--frobnicate'", true},
         {{"design", "lowpass", "extra", "--taps=21", "--cutoff=0.5"}, 2, "unexpected argument 'extra'", true},
         {{"analyse", "--taps=21"}, 2, "fir analyse: unknown option '--taps'", true},
-        {{"analyse", "a.txt", "b.txt"}, 2, "unexpected argument 'b.txt'", true},
+        {{"analyse", "a.txt", "b.txt", "--output=c.txt"}, 2, "--output takes one input file", true},
         {{"analyse", missing}, 1, "fir analyse: cannot read " + missing + ": No such file or directory", false},
         {{"analyse", dir.file("bad.txt")}, 1, "fir analyse: " + dir.file("bad.txt") + ":3: 'abc' is not a number", false},
         {{"analyse", dir.file("bad.coe")}, 1, dir.file("bad.coe") + ":4: '2x' is not a number", false},
@@ -227,14 +228,17 @@ TEST(DesignerCommand, ResponseFileRows)
     std::vector<std::string> rows;
     for (std::string line; std::getline(in, line);) rows.push_back(line);
     ASSERT_EQ(rows.size(), 6u);
-    EXPECT_EQ(rows[0], "frequency,magnitude,gain_db,phase_rad");
+    EXPECT_EQ(rows[0], "frequency,magnitude,gain_db,phase_rad,group_delay");
+    // a linear-phase design's delay is (n - 1) / 2 wherever the response is not zero
+    EXPECT_NEAR(std::strtod(rows[2].substr(rows[2].rfind(',') + 1).c_str(), nullptr), 31.5, 1e-6) << rows[2];
     EXPECT_EQ(rows[1].rfind("0,", 0), 0u) << rows[1];
     EXPECT_NEAR(std::strtod(rows[1].c_str() + 2, nullptr), 1.0, 1e-12) << "unity at DC, as scaled";
     EXPECT_EQ(rows[3].rfind("2000,", 0), 0u);
     EXPECT_EQ(rows[5].rfind("4000,", 0), 0u);
 }
 
-// The plot: the passband's trace on the 0 dB row, the cutoff's dashed line, the frame.
+// The plot: the passband's trace on the 0 dB row, the cutoff's dashed line, the frame, where
+// the panel's geometry puts them.
 TEST(DesignerPlot, TraceAndCutoffWhereTheGeometryPutsThem)
 {
     app::RunReport report;
@@ -244,25 +248,37 @@ TEST(DesignerPlot, TraceAndCutoffWhereTheGeometryPutsThem)
     report.request.cutoffs = {0.5};
     ASSERT_TRUE(methods::parse_window("hamming", report.request.window));
     const std::vector<double> taps = methods::design_taps(report.request);
-    report.figures = analysis::figures_of(taps, methods::design_passbands(report.request));
-    const analysis::Response resp = analysis::frequency_response(taps, analysis::analysis_points(101));
+    report.figures = analysis::figures_of(taps, {});
+    app::SubcommandRequest request;
+    app::PlottedFilter filter;
+    filter.taps = &taps;
+    filter.report = &report;
+    const picture::PlotRequest plot = app::plot_request(request, {filter});
     platform::Canvas c;
-    picture::draw_response_plot(c, resp, app::plot_words(report));
-    using F = picture::PlotFrame;
-    EXPECT_EQ(picture::plot_top_db(resp), 10);
-    const int zero_db = F::top + static_cast<int>(std::lround((F::bottom - F::top) / 12.0));  // 10 dB below the top, of 120
-    const int x_quarter = F::left + (F::right - F::left) / 4;
-    EXPECT_EQ(c.at(x_quarter, zero_db), 14) << "the passband's trace at 0 dB";
-    EXPECT_NE(c.at(x_quarter, zero_db - 3), 14);
-    const int x_cut = F::left + (F::right - F::left) / 2;
-    int cyan = 0;
-    for (int y = F::top; y <= F::bottom; y++) cyan += c.at(x_cut, y) == 3;
-    EXPECT_GT(cyan, (F::bottom - F::top) / 3) << "the cutoff's dashed line";
-    EXPECT_EQ(c.at(F::left, F::top + 5), 6);
-    EXPECT_EQ(c.at(F::right, F::bottom - 5), 6);
-    // the stopband, below -50 dB, has no trace above that level
-    const int x_stop = F::left + (F::right - F::left) * 3 / 4;
-    for (int y = F::top; y < F::top + (F::bottom - F::top) * 6 / 12; y++) EXPECT_NE(c.at(x_stop, y), 14) << y;
+    std::string why;
+    ASSERT_TRUE(picture::plot_canvas(plot, c, why)) << why;
+    const std::vector<picture::PanelGeometry> panels = picture::panel_geometry(plot);
+    ASSERT_EQ(panels.size(), 1u);
+    const picture::PanelGeometry& g = panels[0];
+    // from the peak (0 dB, the top at +10) to 20 dB below the stopband's -53 dB, in tens
+    EXPECT_EQ(g.y_high, 10);
+    EXPECT_EQ(g.y_low, -80);
+    const int blue = 1, cyan = 3, black = 0;
+    const int zero_db = static_cast<int>(std::floor(g.y_at(0)));
+    const int x_quarter = static_cast<int>(g.x_at(0.25));
+    int near = 0;
+    for (int y = zero_db - 1; y <= zero_db + 1; y++) near += c.at(x_quarter, y) == blue;
+    EXPECT_GT(near, 0) << "the passband's trace at 0 dB";
+    EXPECT_NE(c.at(x_quarter, zero_db - 4), blue);
+    const int x_cut = static_cast<int>(std::floor(g.x_at(0.5)));
+    int dashes = 0;
+    for (int y = static_cast<int>(g.top); y <= static_cast<int>(g.bottom); y++) dashes += c.at(x_cut, y) == cyan;
+    EXPECT_GT(dashes, static_cast<int>(g.bottom - g.top) / 4) << "the cutoff's dashed line";
+    EXPECT_EQ(c.at(static_cast<int>(g.left), static_cast<int>(g.top) + 5), black) << "the frame";
+    EXPECT_EQ(c.at(static_cast<int>(g.right), static_cast<int>(g.bottom) - 5), black);
+    // the stopband, below -50 dB, has no trace above -45 dB
+    const int x_stop = static_cast<int>(g.x_at(0.75));
+    for (int y = static_cast<int>(g.top) + 1; y < static_cast<int>(g.y_at(-45)); y++) EXPECT_NE(c.at(x_stop, y), blue) << y;
 }
 
 }  // namespace

@@ -1,0 +1,98 @@
+// designer_plot: the curves from the true response, the words from the report.
+#include "app/designer_plot.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "analysis/response.h"
+
+namespace app {
+
+int picture_points(int taps, int asked, double low, double high)
+{
+    const double width = std::isnan(low) || std::isnan(high) || !(high > low) ? 1.0 : high - low;
+    const double whole = std::max<double>(asked, std::min(8.0 * taps, 65536.0) + 1);
+    return static_cast<int>(std::min<double>(analysis::max_points, std::ceil(whole / width)));
+}
+
+namespace {
+
+picture::Curve curve_of(const std::vector<double>& taps, int points, bool phase_and_delay, const std::string& label)
+{
+    picture::Curve c;
+    c.label = label;
+    analysis::Response r = analysis::frequency_response(taps, points, phase_and_delay);
+    c.frequency = std::move(r.frequency);
+    c.gain_db = std::move(r.gain_db);
+    if (phase_and_delay) {
+        c.phase = std::move(r.phase);
+        c.group_delay = analysis::group_delay(taps, points);
+    }
+    c.taps = taps;
+    return c;
+}
+
+bool wants(const SubcommandRequest& r, picture::View v) { return std::find(r.views.begin(), r.views.end(), v) != r.views.end(); }
+
+// One line of a filter's figures among several: its name, its edges and its stopband.
+std::string short_figures(const PlottedFilter& f)
+{
+    const std::vector<std::string> corner = report_corner(*f.report);
+    std::string s = f.label + ":";
+    for (std::size_t i = 1; i < corner.size(); i++) s += (i > 1 ? "; " : " ") + corner[i];
+    return s;
+}
+
+}  // namespace
+
+picture::PlotRequest plot_request(const SubcommandRequest& r, const std::vector<PlottedFilter>& filters)
+{
+    picture::PlotRequest p;
+    p.width = r.plot_width;
+    p.height = r.plot_height;
+    p.views = r.views;
+    p.sample_rate = r.sample_rate;
+    p.db_low = r.db_low;
+    p.db_high = r.db_high;
+    p.frequency_low = r.frequency_low;
+    p.frequency_high = r.frequency_high;
+    p.log_frequency = r.log_frequency;
+    const bool phase_and_delay = wants(r, picture::View::phase) || wants(r, picture::View::group_delay);
+    double deepest = INFINITY;
+    for (const PlottedFilter& f : filters) {
+        const int points = picture_points(static_cast<int>(f.taps->size()), r.points, r.frequency_low, r.frequency_high);
+        p.curves.push_back(curve_of(*f.taps, points, phase_and_delay, f.label));
+        if (f.quantised) {
+            p.curves.push_back(curve_of(*f.quantised, points, phase_and_delay, f.quantised_label));
+            p.curves.back().secondary = true;
+        }
+        const analysis::Figures& fig = f.report->figures;
+        if (fig.has_stopband_peak && std::isfinite(fig.stopband_peak_db)) deepest = std::min(deepest, fig.stopband_peak_db);
+        for (const analysis::EdgeFigures& e : fig.from_edges)
+            if (std::isfinite(e.peak_db)) deepest = std::min(deepest, e.peak_db);
+    }
+    if (std::isfinite(deepest)) p.deepest_db = deepest;
+    const RunReport& first = *filters.front().report;
+    if (first.designed) p.marks = first.request.cutoffs;
+    // the passband panel: the first passband between its measured edges (where its gain leaves
+    // its ripple, else its -3 dB points)
+    if (!first.figures.passbands.empty()) {
+        const analysis::PassbandFigures& band = first.figures.passbands.front();
+        double low = band.band.from_low_side ? NAN : 0, high = band.band.from_high_side ? NAN : 1;
+        for (const analysis::Edge& e : band.has_ripple ? band.edges : band.minus3)
+            if (!std::isnan(e.frequency)) (e.upward ? high : low) = e.frequency;
+        p.passband_low = low;
+        p.passband_high = high;
+    }
+    if (filters.size() == 1) {
+        p.title = report_title(first);
+        p.figures = report_corner(first);
+    } else {
+        for (std::size_t i = 0; i < filters.size(); i++)
+            p.title += (i ? i + 1 == filters.size() ? " and " : ", " : "") + filters[i].label;
+        for (const PlottedFilter& f : filters) p.figures.push_back(short_figures(f));
+    }
+    return p;
+}
+
+}  // namespace app
