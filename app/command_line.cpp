@@ -348,8 +348,10 @@ const char* const classic_usage =
     "       fir design TYPE ... | fir analyse [FILE|-] ... (fir design --help)";
 
 const char* const classic_help =
-    "Design FIR filters by the window method with a rectangular window and plot their\n"
-    "amplitude response.\n"
+    "Design FIR filters and analyse them.  Without a subcommand: the classic dialogue, which\n"
+    "designs low-pass, high-pass, band-pass and band-reject filters by the window method with\n"
+    "a rectangular window and plots their amplitude response.  fir design and fir analyse are\n"
+    "the designer's commands (below).  Every option: man fir.\n"
     "\n"
     "  --display=KIND    where plots are shown:\n"
     "                      auto      the terminal's pixel graphics, else a window, else\n"
@@ -382,8 +384,8 @@ const char* const classic_help =
     "                    actual_frequency, amplitude, gain_db (dB), magnitude; with\n"
     "                    --quantize also quantized_magnitude, quantized_gain_db\n"
     FIR_QUANTISATION_HELP
-    "  --help            show this help and exit\n"
-    "  --version         show the version and exit\n"
+    "  -h, --help        show this help and exit\n"
+    "  -V, --version     show the version and exit\n"
     "  --                end the options\n"
     "\nThe designer's commands (fir design --help tells more):\n"
     "  fir design TYPE --taps=N --cutoff=F[,F2] [--sample-rate=FS] [--window=W] [--no-scale] ...\n"
@@ -420,19 +422,20 @@ const char* const subcommand_help =
     "  --no-scale         leave the windowed ideal response as it is (by default: unity gain at\n"
     "                     0 for lowpass and bandstop, Nyquist for highpass, the band's centre\n"
     "                     for bandpass)\n"
-    "fir analyse [FILE|-]...: the figures, response and plot of taps read from FILE (standard\n"
-    "  input without it, or with -): the program's own text, CSV and JSON files, one number per\n"
-    "  line (# comments), index,coefficient CSV (a header row optional), COE with radix=10.\n"
-    "  With several files, each file's figures, and one picture with all of them (a legend by\n"
-    "  file name); the coefficient and response files are then not written.\n"
+    "fir analyse [FILE|-]... (or fir analyze): the figures, response and plot of taps read\n"
+    "  from FILE (standard input without it, or with -): the program's own text, CSV, JSON and\n"
+    "  Intel files, one number per line (# comments), index,coefficient CSV (a header row\n"
+    "  optional), COE with radix=10.  With several files, each file's figures, and one picture\n"
+    "  with all of them (a legend by file name); no coefficient or response file is written.\n"
     "Both:\n"
-    "  --output=FILE      write the coefficients to FILE (default: standard output; the figures\n"
+    "  -o, --output=FILE  write the coefficients to FILE (default: standard output; the figures\n"
     "                     then go to standard output as # lines)\n"
     "  --format=FORMAT    text (# lines, then one tap per line; the default, or taken from the\n"
     "                     extension of --output: .txt .csv .h .coe .json .mem), csv, c, coe,\n"
     "                     json, cmsis (CMSIS-DSP's arm_fir_init_f32, _q15 or _q31), intel (Intel\n"
     "                     FIR II, one line), readmemh ($readmemh, needs --quantize)\n"
-    "  --name=IDENT       the C header's array and guard (default: the base name of --output)\n"
+    "  --name=IDENT       the C header's array and guard (default: made from the base name of\n"
+    "                     --output); no keyword, no name starting with _ or ending in _t\n"
     "  --c-type=TYPE      the C header's element type: float (the default) or double\n"
     FIR_QUANTISATION_HELP
     "                     (the report adds the peak stopband gain after quantisation and the\n"
@@ -458,7 +461,8 @@ const char* const subcommand_help =
     "passband its measured edges (where the gain leaves its ripple), its ripple peak to peak and\n"
     "the frequencies where the gain has fallen 3 dB and 6 dB from its reference; per transition\n"
     "its width (to the stopband's first null); per stopband its peak gain.  Gains to 0.01 dB,\n"
-    "frequencies to six significant digits, each refined on the true response.\n"
+    "frequencies to six significant digits, each refined on the true response.  -h, --help and\n"
+    "-V, --version as in fir; -- ends the options.\n"
     "Exit status: 0 done, 1 a file not read or written, 2 a bad command line.\n";
 
 }  // namespace

@@ -1,4 +1,4 @@
-// terminal_start: the display's kind, the terminal's answers and the console's set-up.
+// terminal_start: the terminal's answers, the run's display and the console's set-up.
 #include "app/terminal_start.h"
 
 #include "platform/displays/terminal/terminal_probe.h"

@@ -39,7 +39,7 @@ void design_files(benchmark::State& state, short n, bool replacing)
     const std::filesystem::path dir(tmpl);
     std::string error;
     platform::Outputs outputs;
-    auto coefficients = designs::make_coefficient_files(dir.string(), designs::CoefficientFormat::text, error);
+    auto coefficients = designs::make_coefficient_files(dir.string(), designs::Format::text, error);
     auto responses = designs::make_response_files(dir.string(), error);
     if (!coefficients || !responses) {
         state.SkipWithError(("design files: " + error).c_str());

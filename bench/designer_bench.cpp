@@ -14,7 +14,7 @@
 #include "analysis/figures.h"
 #include "analysis/response.h"
 #include "methods/window_design.h"
-#include "formats/filter_files.h"
+#include "formats/response_csv.h"
 
 namespace {
 

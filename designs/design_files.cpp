@@ -1,5 +1,6 @@
-// design_files: the four coefficient formats, and the two outputs that write the coefficient and
-// response files.
+// design_files: what the classic hands the table of formats for each design (its floats, the
+// lines on the design, its C names), and the two outputs that write the coefficient and response
+// files.
 #include "designs/design_files.h"
 
 #include <algorithm>

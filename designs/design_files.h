@@ -1,6 +1,6 @@
 // design_files: the outputs of --save-coefficients and --save-response, which take every design
-// out of the program as numbers, in the formats of formats/ (this is the classic's adapter onto them): DIR/coefficients-NNN.EXT (text, csv, c, coe, cmsis, intel,
-// readmemh; the hardware formats in hardware_formats.h) and
+// out of the program as numbers: DIR/coefficients-NNN.EXT in a format of the table of formats
+// (formats/coefficient_formats.h: this is the classic's adapter onto it) and
 // DIR/response-NNN.csv (see response_file.h), NNN the design's number in the run, the same as
 // its plot-NNN.png.  Each file is written when its plot is complete, before the plot's key
 // wait.  A file that cannot be written is reported and the dialogue goes on; the run then ends

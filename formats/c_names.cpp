@@ -62,11 +62,16 @@ std::string c_name_of_path(const std::string& path)
         if (d == '_' && (name.empty() || name.back() == '_')) continue;  // no leading or double underscore
         name += d;
     }
-    while (!name.empty() && name.back() == '_') name.pop_back();
+    auto fit = [](std::string& s) {
+        if (s.size() > max_c_name) s.erase(max_c_name);
+        while (!s.empty() && s.back() == '_') s.pop_back();
+    };
+    fit(name);
     if (name.empty()) return "fir_coefficients";
-    if (!is_c_name(name)) name = "fir_" + name;
-    if (name.size() > max_c_name) name.erase(max_c_name);
-    while (!name.empty() && name.back() == '_') name.pop_back();
+    if (!is_c_name(name)) {  // a keyword, a name the includes take, a leading digit
+        name = "fir_" + name;
+        fit(name);
+    }
     if (!is_c_name(name)) name += "_taps";  // a name that ended in _t
     return is_c_name(name) ? name : "fir_coefficients";
 }

@@ -70,6 +70,9 @@ std::vector<std::string> lines_of(const std::string& text)
     return lines;
 }
 
+// A line without its comment (from `mark` on) and its blanks.
+std::string without_comment(const std::string& line, char mark) { return trimmed(line.substr(0, line.find(mark))); }
+
 int line_at(const std::string& text, std::size_t byte)
 {
     byte = std::min(byte, text.size());
@@ -137,10 +140,7 @@ bool read_lines(const std::string& text, std::vector<double>& taps, ReadProblem&
     bool seen_data = false;
     for (std::size_t i = 0; i < lines.size(); i++) {
         const int line = static_cast<int>(i + 1);
-        std::string s = lines[i];
-        const std::size_t hash = s.find('#');
-        if (hash != std::string::npos) s.erase(hash);
-        s = trimmed(s);
+        const std::string s = without_comment(lines[i], '#');
         if (s.empty()) continue;
         if (!seen_data && std::isalpha(static_cast<unsigned char>(s[0])) && lower(s).rfind("inf", 0) != 0 &&
             lower(s).rfind("nan", 0) != 0) {
@@ -267,10 +267,7 @@ bool read_intel(const std::string& text, std::vector<double>& taps, ReadProblem&
     int data_line = 0;
     for (std::size_t i = 0; i < lines.size(); i++) {
         const int line = static_cast<int>(i + 1);
-        std::string s = lines[i];
-        const std::size_t hash = s.find('#');
-        if (hash != std::string::npos) s.erase(hash);
-        s = trimmed(s);
+        const std::string s = without_comment(lines[i], '#');
         if (s.empty()) continue;
         if (data_line) return fail(p, line, "a second line of coefficients (the file holds one bank, on line " +
                                                 std::to_string(data_line) + ")");
@@ -301,7 +298,7 @@ const char* coefficient_form(const std::string& text)
     }
     // Intel FIR II: the first line that is not a comment holds every coefficient, comma-separated
     for (const std::string& line : lines_of(text)) {
-        const std::string s = trimmed(line.substr(0, line.find('#')));
+        const std::string s = without_comment(line, '#');
         if (s.empty()) continue;
         if (std::count(s.begin(), s.end(), ',') >= 2) return "intel";
         break;

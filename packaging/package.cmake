@@ -8,11 +8,17 @@ set(CPACK_PACKAGE_NAME fir)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
-  "fir is a menu-driven dialogue on the terminal that designs finite impulse\n"
-  "response filters (low-pass, high-pass, band-pass, band-reject) by the window\n"
-  "method with a rectangular window, and plots their amplitude response on a\n"
-  "640 x 480, 16-colour screen: in a window, inside the terminal (kitty, sixel,\n"
-  "iTerm2 or Unicode symbols), or as PNG files.")
+  "fir designs finite impulse response filters and shows what they do. Its\n"
+  "classic face is a menu-driven dialogue on the terminal that designs low-pass,\n"
+  "high-pass, band-pass and band-reject filters by the window method with a\n"
+  "rectangular window and plots their amplitude response on a 640 x 480,\n"
+  "16-colour screen: in a window, inside the terminal (kitty, sixel, iTerm2 or\n"
+  "Unicode symbols), or as PNG files. Its designer's commands, fir design and\n"
+  "fir analyse, design a filter by the window method with a choice of windows\n"
+  "in double precision (as scipy.signal.firwin), or read the taps of a file, and\n"
+  "report its figures, true response and plot. Both write the coefficients in\n"
+  "the formats tool chains load (text, CSV, C, COE, CMSIS-DSP, Intel FIR II,\n"
+  "$readmemh, JSON), as floats or fixed-point integers.")
 set(FIR_PACKAGE_MAINTAINER "fir developers <fir@localhost>" CACHE STRING
   "The Maintainer field of the Debian package")
 set(CPACK_PACKAGE_CONTACT "${FIR_PACKAGE_MAINTAINER}")

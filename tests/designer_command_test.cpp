@@ -51,18 +51,18 @@ TEST(DesignerCommand, ErrorsAsOneTable)
         {{"design", "lowpass", "--taps=65536", "--cutoff=0.5"}, 2, "--taps takes a whole number from 1 to 65535", true},
         {{"design", "lowpass", "--taps=2.5", "--cutoff=0.5"}, 2, "--taps takes a whole number", true},
         {{"design", "lowpass", "--taps"}, 2, "--taps needs a value", true},
-        {{"design", "highpass", "--taps=20", "--cutoff=0.5"}, 2, "needs an odd number of taps (an even one has a zero at Nyquist): try 21", true},
+        {{"design", "highpass", "--taps=20", "--cutoff=0.5"}, 2, "fir design: --taps: a highpass design needs an odd number of taps (an even one has a zero at Nyquist): try 21", true},
         {{"design", "bandstop", "--taps=64", "--cutoff=0.2,0.4"}, 2, "try 65", true},
         {{"design", "lowpass", "--taps=21", "--cutoff=1"}, 2, "--cutoff takes fractions of Nyquist above 0 and below 1", true},
         {{"design", "lowpass", "--taps=21", "--cutoff=0"}, 2, "--cutoff takes fractions of Nyquist", true},
         {{"design", "lowpass", "--taps=21", "--cutoff=24000", "--sample-rate=48000"}, 2, "below FS/2 = 24000 Hz", true},
-        {{"design", "lowpass", "--taps=21", "--cutoff=0.2,0.4"}, 2, "a lowpass design takes one cutoff", true},
+        {{"design", "lowpass", "--taps=21", "--cutoff=0.2,0.4"}, 2, "fir design: --cutoff: a lowpass design takes one cutoff", true},
         {{"design", "bandpass", "--taps=21", "--cutoff=0.2"}, 2, "a bandpass design takes two cutoffs", true},
-        {{"design", "bandpass", "--taps=21", "--cutoff=0.4,0.2"}, 2, "the two cutoffs must rise", true},
+        {{"design", "bandpass", "--taps=21", "--cutoff=0.4,0.2"}, 2, "fir design: --cutoff: the two cutoffs must rise", true},
         {{"design", "bandpass", "--taps=21", "--cutoff=0.1,0.2,0.3"}, 2, "--cutoff takes one or two numbers", true},
         {{"design", "lowpass", "--taps=21", "--cutoff=0.2,"}, 2, "--cutoff takes one or two numbers", true},
         {{"design", "lowpass", "--taps=21", "--cutoff=x"}, 2, "--cutoff takes one or two numbers", true},
-        {{"design", "lowpass", "--taps=2", "--cutoff=0.5", "--window=hann"}, 2, "hann window of 2 taps is zero at both", true},
+        {{"design", "lowpass", "--taps=2", "--cutoff=0.5", "--window=hann"}, 2, "fir design: --window: a hann window of 2 taps is zero at both", true},
         {{"design", "lowpass", "--taps=21", "--cutoff=0.5", "--window=kaiser:-1"}, 2, "--window takes rectangular, hamming", true},
         {{"design", "lowpass", "--taps=21", "--cutoff=0.5", "--window=gauss"}, 2, "--window takes", true},
         {{"design", "lowpass", "--taps=21", "--cutoff=0.5", "--sample-rate=0"}, 2, "--sample-rate takes a frequency in Hz above 0", true},
@@ -109,7 +109,7 @@ TEST(DesignerCommand, ErrorsAsOneTable)
 }
 
 // Every format that analyse reads gives back the very doubles of the design; converting text
-// to json to csv to coe and back changes none of them.
+// to csv to coe to json to an Intel bank and back changes none of them.
 TEST(DesignerCommand, FormatsReadBackExactly)
 {
     TempDir dir;
@@ -123,9 +123,13 @@ TEST(DesignerCommand, FormatsReadBackExactly)
     ASSERT_TRUE(formats::read_coefficients(dir.read("a.json"), want, problem)) << problem.message;
     ASSERT_EQ(want.size(), 63u);
     std::string from = dir.file("a.json");
-    for (const char* to : {"b.txt", "c.csv", "d.coe", "e.json", "f.txt"}) {
+    const std::pair<const char*, const char*> chain[] = {
+        {"b.txt", ""}, {"c.csv", ""}, {"d.coe", ""}, {"e.json", ""}, {"f.fir", "--format=intel"}, {"g.txt", ""}};
+    for (const auto& [to, format] : chain) {
         SCOPED_TRACE(to);
-        const PipeResult r = fir({"analyse", from, "--output=" + dir.file(to)});
+        std::vector<std::string> convert = {"analyse", from, "--output=" + dir.file(to)};
+        if (*format) convert.push_back(format);
+        const PipeResult r = fir(convert);
         ASSERT_EQ(r.status, 0) << r.err;
         std::vector<double> got;
         ASSERT_TRUE(formats::read_coefficients(dir.read(to), got, problem)) << problem.message;
