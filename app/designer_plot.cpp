@@ -37,9 +37,17 @@ bool wants(const SubcommandRequest& r, picture::View v) { return std::find(r.vie
 // One line of a filter's figures among several: its name, its edges and its stopband.
 std::string short_figures(const PlottedFilter& f)
 {
-    const std::vector<std::string> corner = report_corner(*f.report);
+    const analysis::Figures& fig = f.report->figures;
+    RunReport unit = *f.report;
     std::string s = f.label + ":";
-    for (std::size_t i = 1; i < corner.size(); i++) s += (i > 1 ? "; " : " ") + corner[i];
+    for (const analysis::PassbandFigures& p : fig.passbands) {
+        for (const analysis::Edge& e : p.minus6)
+            s += " -6 dB at " + (std::isnan(e.frequency) ? std::string("none") : frequency_text(unit, e.frequency)) + ",";
+        if (p.has_ripple) s += " ripple " + gain_text(p.ripple_db) + ",";
+    }
+    s += fig.has_stopband_peak ? " stopband " + gain_text(fig.stopband_peak_db) + " at " +
+                                     frequency_text(unit, fig.stopband_peak_frequency)
+                               : std::string(" no stopband");
     return s;
 }
 
@@ -58,9 +66,22 @@ picture::PlotRequest plot_request(const SubcommandRequest& r, const std::vector<
     p.frequency_high = r.frequency_high;
     p.log_frequency = r.log_frequency;
     const bool phase_and_delay = wants(r, picture::View::phase) || wants(r, picture::View::group_delay);
+    // the narrowest range a panel shows sets the points: the zoom, or the passband's detail
+    double low = r.frequency_low, high = r.frequency_high;
+    const analysis::Figures& lead = filters.front().report->figures;
+    if (wants(r, picture::View::passband) && !lead.passbands.empty()) {
+        const analysis::PassbandFigures& band = lead.passbands.front();
+        double a = band.band.low, b = band.band.high;
+        for (const analysis::Edge& e : band.minus3)
+            if (!std::isnan(e.frequency)) (e.upward ? b : a) = e.frequency;
+        if (b > a && (std::isnan(low) || b - a < high - low)) {
+            low = a;
+            high = b;
+        }
+    }
     double deepest = INFINITY;
     for (const PlottedFilter& f : filters) {
-        const int points = picture_points(static_cast<int>(f.taps->size()), r.points, r.frequency_low, r.frequency_high);
+        const int points = picture_points(static_cast<int>(f.taps->size()), r.points, low, high);
         p.curves.push_back(curve_of(*f.taps, points, phase_and_delay, f.label));
         if (f.quantised) {
             p.curves.push_back(curve_of(*f.quantised, points, phase_and_delay, f.quantised_label));

@@ -222,7 +222,10 @@ Axis frequency_axis(Painter& p, const PlotRequest& r, const Box& b, double f0, d
     const double nyquist_hz = r.sample_rate > 0 ? r.sample_rate / 2 : 0;
     const double scale = nyquist_hz > 0 ? nyquist_hz : 1;  // axis value = fraction * scale
     FrequencyUnit unit{1, ""};
-    if (nyquist_hz > 0) unit = frequency_unit(std::max(std::fabs(f0), std::fabs(f1)) * scale);
+    // a linear axis reads in the unit of its largest value; a logarithmic one in that of its
+    // middle (1 Hz to 1 kHz in Hz, not 0.001 to 1 kHz)
+    if (nyquist_hz > 0)
+        unit = frequency_unit((log ? std::sqrt(f0 * f1) : std::max(std::fabs(f0), std::fabs(f1))) * scale);
     const double v0 = f0 * scale / unit.scale, v1 = f1 * scale / unit.scale;
     std::vector<double> ticks;
     double step = 0;
@@ -574,8 +577,11 @@ void draw(Painter& p, const PlotRequest& r)
             break;
         }
     p.colour(black);
-    for (std::size_t i = 0; i < lines.size(); i++)
-        p.text(lines[i], 1.0 * l.font, l.figures_top + 1.3 * l.font * (static_cast<double>(i) + 0.8), l.font);
+    for (std::size_t i = 0; i < lines.size(); i++) {
+        const std::string line = shortened_in_middle(lines[i], r.width - 2 * l.font,
+                                                     [&](const std::string& s) { return p.width_of(s, l.font); });
+        p.text(line, 1.0 * l.font, l.figures_top + 1.3 * l.font * (static_cast<double>(i) + 0.8), l.font);
+    }
 }
 
 cairo_status_t append(void* closure, const unsigned char* data, unsigned int length)
