@@ -12,6 +12,7 @@
 
 #include "picture/cairo_library.h"
 #include "picture/ticks.h"
+#include "platform/draw/fonts.h"
 
 namespace picture {
 
@@ -21,19 +22,37 @@ constexpr int white = 15, black = 0, light_grey = 7, dark_grey = 8, cyan = 3;
 constexpr int curve_colours[] = {1, 4, 2, 5, 6, 3};
 constexpr int light_of[16] = {8, 9, 10, 11, 12, 13, 14, 15, 7, 9, 10, 11, 12, 13, 14, 15};
 
+// A text for the canvas's own font, drawn there once cairo's lines are in.
+struct CanvasText {
+    int x, y;  // the top-left corner of its box
+    std::string text;
+    int colour;
+};
+
+// The displays' colours: the canvas's plots are thin lines on black (a display that shrinks a
+// picture keeps what is not black), so there the paper is black, the ink white, the grid dark
+// grey and the filters in the light colours, the first yellow as in the classic's plot.
+constexpr int on_black[16] = {15, 14, 10, 11, 12, 13, 6, 8, 7, 9, 10, 11, 12, 13, 14, 0};
+
 struct Painter {
     const CairoLibrary& c;
     cairo_t* cr;
     bool smooth;
+    // for the canvas: the texts in its own font (8 x 8, so that a display can write them again,
+    // or as terminal text) and its colours on black; null: cairo's text on white
+    std::vector<CanvasText>* canvas_texts = nullptr;
 
+    int ink(int index) const { return canvas_texts ? on_black[index & 15] : index & 15; }
     void colour(int index, double alpha = 1)
     {
-        const platform::Rgb& p = platform::palette[static_cast<std::size_t>(index & 15)];
+        const platform::Rgb& p = platform::palette[static_cast<std::size_t>(ink(index))];
         if (alpha >= 1 || !smooth) c.set_source_rgb(cr, p.r / 255.0, p.g / 255.0, p.b / 255.0);
         else c.set_source_rgba(cr, p.r / 255.0, p.g / 255.0, p.b / 255.0, alpha);
+        current = index;
     }
     double width_of(const std::string& s, double size)
     {
+        if (canvas_texts) return platform::text_width(s.c_str(), 0, 1);
         c.set_font_size(cr, size);
         cairo_text_extents_t e;
         c.text_extents(cr, s.c_str(), &e);
@@ -43,11 +62,33 @@ struct Painter {
     void text(const std::string& s, double x, double y, double size, double align = 0)
     {
         const double w = align == 0 ? 0 : width_of(s, size);
+        if (canvas_texts) {
+            canvas_texts->push_back({static_cast<int>(std::lround(x - align * w)), static_cast<int>(std::lround(y)) - 7, s,
+                                     ink(current)});
+            return;
+        }
         c.set_font_size(cr, size);
         c.move_to(cr, x - align * w, y);
         c.show_text(cr, s.c_str());
         c.new_path(cr);
     }
+    // `s` turned up (reading from the bottom) centred on (x, y); on the canvas, whose font does
+    // not turn, one letter under the other
+    void turned_text(const std::string& s, double x, double y, double size)
+    {
+        if (canvas_texts) {
+            const double top = y - 4.5 * static_cast<double>(s.size());
+            for (std::size_t i = 0; i < s.size(); i++)
+                text(s.substr(i, 1), x - 4, top + 9 * static_cast<double>(i) + 7, size);
+            return;
+        }
+        c.save(cr);
+        c.translate(cr, x, y);
+        c.rotate(cr, -M_PI / 2);
+        text(s, 0, 0, size, 0.5);
+        c.restore(cr);
+    }
+    int current = 0;
     void line(double x0, double y0, double x1, double y1, double width)
     {
         c.set_line_width(cr, width);
@@ -290,12 +331,14 @@ Axis value_axis(Painter& p, const Box& b, double low, double high, double font, 
         widest = std::max(widest, p.width_of(s, font));
         p.text(s, b.left - 0.4 * font, y.at(t) + 0.35 * font, font, 1);
     }
-    // the axis's name turned up beside its labels, in the middle of the axis
-    p.c.save(p.cr);
-    p.c.translate(p.cr, b.left - 0.9 * font - widest, (b.top + b.bottom) / 2);
-    p.c.rotate(p.cr, -M_PI / 2);
-    p.text(name, 0, 0, font, 0.5);
-    p.c.restore(p.cr);
+    // the axis's name turned up beside its labels, in the middle of the axis; on the canvas,
+    // letter under letter, only its unit (after the comma) when the whole would not fit
+    std::string shown = name;
+    if (p.canvas_texts && 9.0 * static_cast<double>(shown.size()) > b.height()) {
+        const std::size_t comma = shown.find(", ");
+        if (comma != std::string::npos) shown = shown.substr(comma + 2);
+    }
+    p.turned_text(shown, b.left - 0.9 * font - widest, (b.top + b.bottom) / 2, font);
     return y;
 }
 
@@ -749,26 +792,55 @@ bool plot_canvas(const PlotRequest& request, platform::Canvas& canvas, std::stri
     r.height = platform::canvas_height;
     const CairoLibrary* c = cairo_library(why);
     if (!c) return false;
-    Surface s = image_of(*c, r, false, why);
-    if (!s) return false;
+    Surface s(c->image_surface_create(CAIRO_FORMAT_RGB24, r.width, r.height), SurfaceDone{c});
+    if (c->surface_status(s.get()) != CAIRO_STATUS_SUCCESS) {
+        why = std::string("cairo: ") + c->status_to_string(c->surface_status(s.get()));
+        return false;
+    }
+    cairo_t* cr = c->create(s.get());
+    std::vector<CanvasText> texts;
+    Painter p{*c, cr, false, &texts};
+    draw(p, r);
+    const cairo_status_t status = c->status(cr);
+    c->destroy(cr);
+    if (status != CAIRO_STATUS_SUCCESS) {
+        why = std::string("cairo: ") + c->status_to_string(status);
+        return false;
+    }
+    c->surface_flush(s.get());
     const unsigned char* data = c->image_surface_get_data(s.get());
     const int stride = c->image_surface_get_stride(s.get());
-    canvas.clear(white);
+    canvas.clear(0);
+    std::uint32_t last = 0;
+    int last_colour = 0;
     for (int y = 0; y < r.height; y++) {
         const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
         for (int x = 0; x < r.width; x++) {
-            const int red = (row[x] >> 16) & 255, green = (row[x] >> 8) & 255, blue = row[x] & 255;
-            int best = 0, best_distance = 1 << 30;
-            for (int k = 0; k < 16; k++) {
-                const platform::Rgb& q = platform::palette[static_cast<std::size_t>(k)];
-                const int d = (red - q.r) * (red - q.r) + (green - q.g) * (green - q.g) + (blue - q.b) * (blue - q.b);
-                if (d < best_distance) {
-                    best_distance = d;
-                    best = k;
+            const std::uint32_t px = row[x] & 0xFFFFFFu;
+            if (px != last || (x == 0 && y == 0)) {
+                const int red = (px >> 16) & 255, green = (px >> 8) & 255, blue = px & 255;
+                int best = 0, best_distance = 1 << 30;
+                for (int k = 0; k < 16; k++) {
+                    const platform::Rgb& q = platform::palette[static_cast<std::size_t>(k)];
+                    const int d = (red - q.r) * (red - q.r) + (green - q.g) * (green - q.g) + (blue - q.b) * (blue - q.b);
+                    if (d < best_distance) {
+                        best_distance = d;
+                        best = k;
+                    }
                 }
+                last = px;
+                last_colour = best;
             }
-            canvas.set(x, y, best);
+            canvas.set(x, y, last_colour);
         }
+    }
+    // the words in the canvas's font, over the lines (each becomes one of the canvas's texts)
+    for (const CanvasText& t : texts) {
+        // a text's box cleared first, so that a grid line does not run through its letters
+        const int w = platform::text_width(t.text.c_str(), 0, 1);
+        for (int y = t.y; y < t.y + 8; y++)
+            for (int x = t.x - 1; x <= t.x + w; x++) canvas.set(x, y, 0);
+        platform::draw_text(canvas, t.x, t.y, t.text.c_str(), 0, 1, t.colour);
     }
     return true;
 }

@@ -267,22 +267,23 @@ TEST(DesignerPlot, TraceAndCutoffWhereTheGeometryPutsThem)
     // from the peak (0 dB, the top at +10) to 20 dB below the stopband's -53 dB, in tens
     EXPECT_EQ(g.y_high, 10);
     EXPECT_EQ(g.y_low, -80);
-    const int blue = 1, cyan = 3, black = 0;
+    // the display's colours: the filter yellow, the cutoff light cyan, the frame white on black
+    const int trace = 14, cutoff = 11, frame = 15;
     const int zero_db = static_cast<int>(std::floor(g.y_at(0)));
     const int x_quarter = static_cast<int>(g.x_at(0.25));
     int near = 0;
-    for (int y = zero_db - 1; y <= zero_db + 1; y++) near += c.at(x_quarter, y) == blue;
+    for (int y = zero_db - 1; y <= zero_db + 1; y++) near += c.at(x_quarter, y) == trace;
     EXPECT_GT(near, 0) << "the passband's trace at 0 dB";
-    EXPECT_NE(c.at(x_quarter, zero_db - 4), blue);
+    EXPECT_NE(c.at(x_quarter, zero_db - 4), trace);
     const int x_cut = static_cast<int>(std::floor(g.x_at(0.5)));
     int dashes = 0;
-    for (int y = static_cast<int>(g.top); y <= static_cast<int>(g.bottom); y++) dashes += c.at(x_cut, y) == cyan;
+    for (int y = static_cast<int>(g.top); y <= static_cast<int>(g.bottom); y++) dashes += c.at(x_cut, y) == cutoff;
     EXPECT_GT(dashes, static_cast<int>(g.bottom - g.top) / 4) << "the cutoff's dashed line";
-    EXPECT_EQ(c.at(static_cast<int>(g.left), static_cast<int>(g.top) + 5), black) << "the frame";
-    EXPECT_EQ(c.at(static_cast<int>(g.right), static_cast<int>(g.bottom) - 5), black);
+    EXPECT_EQ(c.at(static_cast<int>(g.left), static_cast<int>(g.top) + 5), frame) << "the frame";
+    EXPECT_EQ(c.at(static_cast<int>(g.right), static_cast<int>(g.bottom) - 5), frame);
     // the stopband, below -50 dB, has no trace above -45 dB
     const int x_stop = static_cast<int>(g.x_at(0.75));
-    for (int y = static_cast<int>(g.top) + 1; y < static_cast<int>(g.y_at(-45)); y++) EXPECT_NE(c.at(x_stop, y), blue) << y;
+    for (int y = static_cast<int>(g.top) + 1; y < static_cast<int>(g.y_at(-45)); y++) EXPECT_NE(c.at(x_stop, y), trace) << y;
 }
 
 }  // namespace

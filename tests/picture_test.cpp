@@ -164,22 +164,34 @@ TEST(PictureFiles, ReadByTheToolsThatLoadThemAtThreeSizes)
     }
 }
 
-TEST(PictureCanvas, ThePaletteOnlyAndTheCurveWhereItsGainIs)
+// The displays' canvas: lines on black (what a display that shrinks a picture keeps), the first
+// filter in yellow, its words in the canvas's own font as its texts.
+TEST(PictureCanvas, LinesOnBlackAndTheWordsAsTheCanvassTexts)
 {
     const PlotRequest r = lowpass_request();
     platform::Canvas canvas;
     std::string why;
     ASSERT_TRUE(plot_canvas(r, canvas, why)) << why;
-    // white paper, and the filter's colour (blue) in the panel's left part at its 0 dB row
-    EXPECT_EQ(canvas.at(2, 2), 15);
-    int blue = 0;
-    for (int y = 0; y < platform::canvas_height; y++)
-        for (int x = 0; x < platform::canvas_width; x++) blue += canvas.at(x, y) == 1;
-    EXPECT_GT(blue, 500);
+    EXPECT_EQ(canvas.at(2, 2), 0);
+    const std::vector<PanelGeometry> g = panel_geometry(r);
+    ASSERT_EQ(g.size(), 1u);
+    // the passband's 0 dB at a tenth of Nyquist, within a pixel
+    const int x = static_cast<int>(g[0].x_at(0.1)), y = static_cast<int>(std::floor(g[0].y_at(0)));
+    int yellow = 0;
+    for (int dy = -1; dy <= 1; dy++) yellow += canvas.at(x, y + dy) == 14;
+    EXPECT_GT(yellow, 0);
+    bool title = false, figures = false;
+    for (const platform::TextRun& t : canvas.texts()) {
+        EXPECT_EQ(t.font, 0) << t.text;
+        title |= t.text == r.title;
+        figures |= t.text == r.figures[1];
+    }
+    EXPECT_TRUE(title);
+    EXPECT_TRUE(figures);
     std::vector<std::uint32_t> pixels;
     ASSERT_TRUE(plot_pixels(r, pixels, why)) << why;
     EXPECT_EQ(pixels.size(), 640u * 480u);
-    EXPECT_EQ(pixels[0], 0xFFFFFFFFu);
+    EXPECT_EQ(pixels[0], 0xFFFFFFFFu) << "files are on white";
 }
 
 }  // namespace
