@@ -203,14 +203,14 @@ const std::vector<Option>& table()
         {"--stopband", nullptr, subcommands, true,
          "one or two stopband edges separated by a comma (fractions of Nyquist, or Hz with --sample-rate)",
          [](CommandLine& c, const std::string& v) {
-             c.stopband_edges.clear();
+             c.stopband.clear();
              std::istringstream in(v);
              for (std::string part; std::getline(in, part, ',');) {
                  double f = 0;
                  if (!real_number(part, f)) return false;
-                 c.stopband_edges.push_back(f);
+                 c.stopband.push_back(f);
              }
-             return !c.stopband_edges.empty() && c.stopband_edges.size() <= 2 && v.back() != ',';
+             return c.have_stopband = !c.stopband.empty() && c.stopband.size() <= 2 && v.back() != ',';
          }},
         {"--show", nullptr, subcommands, false, "", [](CommandLine& c, const std::string&) { return c.show = true; }},
     };

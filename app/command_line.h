@@ -67,7 +67,8 @@ struct CommandLine {
     double db_low = NAN, db_high = NAN;      // --db-range; nan: chosen from the figures
     double frequency_low = NAN, frequency_high = NAN;  // --frequency-range, as typed
     bool log_frequency = false;
-    std::vector<double> stopband_edges;      // --stopband, as typed
+    std::vector<double> stopband;            // --stopband's edges, as typed
+    bool have_stopband = false;
 };
 
 // Parses argv.  False with one line naming the option (as typed) in `error`.  The face is set

@@ -98,9 +98,9 @@ bool subcommand_request(const CommandLine& c, SubcommandRequest& r, std::string&
         r.frequency_low = c.frequency_low / nyquist;
         r.frequency_high = c.frequency_high / nyquist;
     }
-    for (std::size_t i = 0; i < c.stopband_edges.size(); i++) {
-        const double f = c.stopband_edges[i];
-        if (!(f > 0 && f < nyquist) || (i > 0 && !(f > c.stopband_edges[i - 1]))) {
+    for (std::size_t i = 0; i < c.stopband.size(); i++) {
+        const double f = c.stopband[i];
+        if (!(f > 0 && f < nyquist) || (i > 0 && !(f > c.stopband[i - 1]))) {
             error = "--stopband takes rising edges above 0 and below Nyquist: " + unit_rule;
             return false;
         }

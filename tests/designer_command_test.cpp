@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -76,6 +77,27 @@ TEST(DesignerCommand, ErrorsAsOneTable)
         {{"design", "lowpass", "extra", "--taps=21", "--cutoff=0.5"}, 2, "unexpected argument 'extra'", true},
         {{"analyse", "--taps=21"}, 2, "fir analyse: unknown option '--taps'", true},
         {{"analyse", "a.txt", "b.txt", "--output=c.txt"}, 2, "--output takes one input file", true},
+        {{"analyse", "a.txt", "b.txt", "--response=r.csv"}, 2, "--response takes one input file", true},
+        // the picture's options
+        {{"design", "lowpass", "--taps=21", "--cutoff=0.5", "--plot=" + dir.file("p.jpg")}, 2,
+         "--plot takes a file name ending in .png, .svg or .pdf", true},
+        {{"design", "lowpass", "--taps=21", "--cutoff=0.5", "--plot=" + dir.file("plot")}, 2, "--plot takes a file name", true},
+        {{"design", "lowpass", "--taps=21", "--cutoff=0.5", "--plot-size=640"}, 2, "--plot-size takes WIDTHxHEIGHT", true},
+        {{"design", "lowpass", "--taps=21", "--cutoff=0.5", "--plot-size=10x10"}, 2, "each from 64 to 8192", true},
+        {{"design", "lowpass", "--taps=21", "--cutoff=0.5", "--view=magnitude,bode"}, 2,
+         "--view takes panels separated by commas: magnitude, passband, phase, group-delay, impulse, step", true},
+        {{"design", "lowpass", "--taps=21", "--cutoff=0.5", "--view=phase,"}, 2, "--view takes panels", true},
+        {{"design", "lowpass", "--taps=21", "--cutoff=0.5", "--db-range=0,-80"}, 2, "--db-range takes LOW,HIGH in dB, LOW below HIGH", true},
+        {{"design", "lowpass", "--taps=21", "--cutoff=0.5", "--db-range=-80"}, 2, "--db-range takes LOW,HIGH", true},
+        {{"design", "lowpass", "--taps=21", "--cutoff=0.5", "--frequency-range=0.5,0.2"}, 2,
+         "--frequency-range takes F1,F2 with 0 <= F1 < F2", true},
+        {{"design", "lowpass", "--taps=21", "--cutoff=0.5", "--frequency-range=0,1.5"}, 2,
+         "--frequency-range takes fractions of Nyquist up to 1", true},
+        {{"design", "lowpass", "--taps=21", "--cutoff=1000", "--sample-rate=8000", "--frequency-range=0,5000"}, 2,
+         "--frequency-range takes Hz up to FS/2 = 4000 Hz", true},
+        {{"design", "lowpass", "--taps=21", "--cutoff=0.5", "--log-frequency=yes"}, 2, "--log-frequency takes no value", true},
+        {{"design", "lowpass", "--taps=21", "--cutoff=0.5", "--stopband=0.7,0.6"}, 2, "--stopband takes rising edges", true},
+        {{"design", "lowpass", "--taps=21", "--cutoff=0.5", "--stopband=1"}, 2, "--stopband takes rising edges above 0 and below Nyquist", true},
         {{"analyse", missing}, 1, "fir analyse: cannot read " + missing + ": No such file or directory", false},
         {{"analyse", dir.file("bad.txt")}, 1, "fir analyse: " + dir.file("bad.txt") + ":3: 'abc' is not a number", false},
         {{"analyse", dir.file("bad.coe")}, 1, dir.file("bad.coe") + ":4: '2x' is not a number", false},
@@ -239,6 +261,94 @@ TEST(DesignerCommand, ResponseFileRows)
     EXPECT_NEAR(std::strtod(rows[1].c_str() + 2, nullptr), 1.0, 1e-12) << "unity at DC, as scaled";
     EXPECT_EQ(rows[3].rfind("2000,", 0), 0u);
     EXPECT_EQ(rows[5].rfind("4000,", 0), 0u);
+}
+
+// The picture as each kind of file, read by the tool that loads it, at three sizes: an SVG
+// xmllint parses, a PDF of one page of the size asked for by pdfinfo, a PNG netpbm reads.
+TEST(DesignerPicture, EveryKindOfFileReadByItsToolAtThreeSizes)
+{
+    FIR_REQUIRE_TOOL("/usr/bin/xmllint");
+    FIR_REQUIRE_TOOL("/usr/bin/pdfinfo");
+    FIR_REQUIRE_TOOL("/usr/bin/pngtopnm");
+    TempDir dir;
+    for (const char* size : {"640x480", "200x150", "1600x1200"}) {
+        const std::string w = std::string(size).substr(0, std::string(size).find('x')),
+                          h = std::string(size).substr(std::string(size).find('x') + 1);
+        for (const char* ext : {"svg", "pdf", "png"}) {
+            SCOPED_TRACE(std::string(size) + " " + ext);
+            const std::string path = dir.file(std::string("p-") + size + "." + ext);
+            const PipeResult r = fir({"design", "bandpass", "--taps=101", "--cutoff=3000,6000", "--sample-rate=48000",
+                                      "--output=" + dir.file("t.txt"), "--plot=" + path, std::string("--plot-size=") + size,
+                                      "--view=magnitude,passband,group-delay,impulse"});
+            ASSERT_EQ(r.status, 0) << r.err;
+            if (std::string(ext) == "svg") {
+                const PipeResult x = fir_test::run_command("/usr/bin/xmllint --noout '" + path + "'");
+                EXPECT_EQ(x.status, 0) << x.err;
+                EXPECT_NE(dir.read(std::string("p-") + size + ".svg").find("width=\"" + w + "pt\" height=\"" + h + "pt\""),
+                          std::string::npos);
+            } else if (std::string(ext) == "pdf") {
+                const PipeResult x = fir_test::run_command("/usr/bin/pdfinfo '" + path + "'");
+                EXPECT_EQ(x.status, 0) << x.err;
+                EXPECT_TRUE(std::regex_search(x.out, std::regex("Pages: +1\n"))) << x.out;
+                EXPECT_TRUE(std::regex_search(x.out, std::regex("Page size: +" + w + " x " + h + " pts"))) << x.out;
+            } else {
+                const PipeResult x = fir_test::run_command("/usr/bin/pngtopnm '" + path + "' | head -c 20");
+                EXPECT_EQ(x.status, 0) << x.err;
+                EXPECT_EQ(x.out.rfind("P6\n" + w + " " + h + "\n", 0), 0u) << x.out;
+            }
+        }
+    }
+}
+
+// fir analyse of three files: each file's figures, one after the other, and one picture with a
+// curve in each file's colour.
+TEST(DesignerPicture, ThreeFilesOverlaidEachWithItsFigures)
+{
+    FIR_REQUIRE_TOOL("/usr/bin/pngtopnm");
+    TempDir dir;
+    const char* windows[] = {"rectangular", "hann", "kaiser:8"};
+    for (int i = 0; i < 3; i++)
+        ASSERT_EQ(fir({"design", "lowpass", "--taps=" + std::to_string(31 + 32 * i), "--cutoff=0.3",
+                       std::string("--window=") + windows[i], "--output=" + dir.file(std::to_string(i) + ".txt")})
+                      .status,
+                  0);
+    const PipeResult r = fir({"analyse", dir.file("0.txt"), dir.file("1.txt"), dir.file("2.txt"),
+                              "--plot=" + dir.file("three.png")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const char* taps : {"# 31 taps read from ", "# 63 taps read from ", "# 95 taps read from "})
+        EXPECT_NE(r.out.find(taps), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("\n0."), std::string::npos) << "no coefficients with several files";
+    // the filters' colours: blue, red and green (the palette's 0000AA, AA0000, 00AA00)
+    const PipeResult p = fir_test::run_command("/usr/bin/pngtopnm '" + dir.file("three.png") + "'");
+    ASSERT_EQ(p.status, 0) << p.err;
+    std::istringstream in(p.out);
+    std::string magic;
+    int w = 0, h = 0, max = 0;
+    in >> magic >> w >> h >> max;
+    in.get();
+    int seen[3] = {0, 0, 0};
+    for (long k = 0; k < static_cast<long>(w) * h; k++) {
+        const int red = in.get(), green = in.get(), blue = in.get();
+        seen[0] += red == 0 && green == 0 && blue == 0xAA;
+        seen[1] += red == 0xAA && green == 0 && blue == 0;
+        seen[2] += red == 0 && green == 0xAA && blue == 0;
+    }
+    for (int i = 0; i < 3; i++) EXPECT_GT(seen[i], 100) << "file " << i;
+}
+
+// --stopband: the least attenuation from the edge given, in the report and its JSON.
+TEST(DesignerCommand, LeastAttenuationFromTheStopbandEdgeGiven)
+{
+    const PipeResult r = fir({"design", "lowpass", "--taps=101", "--cutoff=4000", "--sample-rate=48000",
+                              "--window=hamming", "--stopband=5000"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("# from the stopband edge 5000 Hz (5000 Hz to 24000 Hz): peak gain -5"), std::string::npos)
+        << r.out;
+    const PipeResult j = fir({"design", "lowpass", "--taps=101", "--cutoff=4000", "--sample-rate=48000",
+                              "--window=hamming", "--stopband=5000", "--format=json"});
+    ASSERT_EQ(j.status, 0) << j.err;
+    EXPECT_NE(j.out.find("\"from_stopband_edges\": ["), std::string::npos) << j.out;
+    EXPECT_NE(j.out.find("\"edge\": 5000.0"), std::string::npos) << j.out;
 }
 
 // The plot: the passband's trace on the 0 dB row, the cutoff's dashed line, the frame, where

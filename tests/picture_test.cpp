@@ -122,6 +122,55 @@ PlotRequest lowpass_request()
     return r;
 }
 
+// The ranges: the magnitude from the peak's ten down to 20 dB below the deepest stopband figure
+// (at least 60 dB), or as asked; the frequencies 0 to Nyquist, or as asked, on a log axis from
+// the first point above 0 (a thousandth of the top at least) when 0 is asked.
+TEST(PictureGeometry, RangesAsAskedOrChosenFromTheFigures)
+{
+    struct Case {
+        const char* name;
+        double deepest, db_low, db_high, f_low, f_high;
+        bool log;
+        double y_low, y_high, x_low, x_high;
+    } cases[] = {
+        {"from the figures", -53.2, NAN, NAN, NAN, NAN, false, -80, 10, 0, 1},
+        {"at least 60 dB", -12, NAN, NAN, NAN, NAN, false, -50, 10, 0, 1},
+        {"deep", -131, NAN, NAN, NAN, NAN, false, -160, 10, 0, 1},
+        {"no stopband figure", NAN, NAN, NAN, NAN, NAN, false, -50, 10, 0, 1},
+        {"as asked", -53.2, -0.5, 0.25, 0.1, 0.2, false, -0.5, 0.25, 0.1, 0.2},
+        {"log from 0", -53.2, NAN, NAN, 0, 1, true, -80, 10, 0.001, 1},
+        {"log as asked", -53.2, NAN, NAN, 0.01, 0.5, true, -80, 10, 0.01, 0.5},
+    };
+    for (const Case& c : cases) {
+        PlotRequest r = lowpass_request();
+        r.deepest_db = c.deepest;
+        r.db_low = c.db_low;
+        r.db_high = c.db_high;
+        r.frequency_low = c.f_low;
+        r.frequency_high = c.f_high;
+        r.log_frequency = c.log;
+        const std::vector<PanelGeometry> g = panel_geometry(r);
+        ASSERT_EQ(g.size(), 1u) << c.name;
+        EXPECT_DOUBLE_EQ(g[0].y_low, c.y_low) << c.name;
+        EXPECT_DOUBLE_EQ(g[0].y_high, c.y_high) << c.name;
+        EXPECT_DOUBLE_EQ(g[0].x_low, c.x_low) << c.name;
+        EXPECT_DOUBLE_EQ(g[0].x_high, c.x_high) << c.name;
+        EXPECT_EQ(g[0].log, c.log) << c.name;
+        EXPECT_DOUBLE_EQ(g[0].x_at(c.x_low), g[0].left) << c.name;
+        EXPECT_DOUBLE_EQ(g[0].x_at(c.x_high), g[0].right) << c.name;
+        if (c.log) {
+            EXPECT_NEAR(g[0].x_at(std::sqrt(c.x_low * c.x_high)), (g[0].left + g[0].right) / 2, 1e-9) << c.name;
+        }
+    }
+    // panels stacked in the order asked, each under the one before
+    PlotRequest r = lowpass_request();
+    r.views = {View::magnitude, View::passband, View::phase, View::group_delay, View::impulse, View::step};
+    const std::vector<PanelGeometry> g = panel_geometry(r);
+    ASSERT_EQ(g.size(), 6u);
+    for (std::size_t i = 1; i < g.size(); i++) EXPECT_GT(g[i].top, g[i - 1].bottom);
+    EXPECT_DOUBLE_EQ(g[4].x_high, 20) << "the impulse's taps 0 to 20";
+}
+
 TEST(PictureFiles, ReadByTheToolsThatLoadThemAtThreeSizes)
 {
     FIR_REQUIRE_TOOL("/usr/bin/xmllint");
