@@ -229,7 +229,7 @@ double gain_at(const std::vector<double>& taps, double fraction) { return TrueRe
 int analysis_points(int taps)
 {
     int size = 16384;
-    while (size < 16 * taps) size *= 2;
+    while (size < (taps > 8192 ? 8 : 16) * taps) size *= 2;
     return size + 1;
 }
 

@@ -1,7 +1,8 @@
 // figures: what a set of taps does, in the numbers designers quote.  Every extremum and every
 // edge is first located on a dense response (analysis_points(n) frequencies from 0 to Nyquist:
-// 16384 steps, or the power of two at or above 16n: some thirty points between two nulls, and
-// enough for the narrower lobes where two transitions' tails meet) and then
+// 16384 steps, or the power of two at or above 16n (8n above 8192 taps, where the transform's
+// cost matters most): some thirty (fifteen) points between two nulls, enough for the narrower
+// lobes where two transitions' tails meet, as the reference on 2^22 points confirms) and then
 // refined on the true response H(f) = sum h[i] e^(-j pi f i), evaluated directly at each
 // frequency: extrema by golden-section search over the two grid steps around the grid's
 // extremum, edges as roots by false position to 1e-9 relative.  Where the response turns is read
