@@ -252,13 +252,15 @@ int run_subcommand(int argc, char* argv[])
     CommandLine line;
     std::string error;
     SubcommandRequest r;
+    RequestError refusal;
     const bool parsed = parse_command_line(argc, argv, line, error);
     const char* who = command_name(line.face);
     if (parsed && (line.help || line.version)) {
         std::cout << (line.help ? help_of(line.face) : std::string(version_text()) + "\n") << std::flush;
         return std::cout ? 0 : 1;
     }
-    if (!parsed || !subcommand_request(line, r, error)) {
+    if (parsed && !subcommand_request(line, r, refusal)) error = message_of(refusal);
+    if (!error.empty()) {
         std::cerr << who << ": " << error << "\n" << usage_of(line.face) << "\n";
         return 2;
     }

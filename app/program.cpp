@@ -141,10 +141,12 @@ int run(int argc, char* argv[], void (*dialogue)())
     CommandLine line;
     ClassicRequest request;
     std::string error;
+    RequestError refusal;
     const bool parsed = parse_command_line(argc, argv, line, error);
     if (parsed && line.help) return print(help_of(Face::classic));
     if (parsed && line.version) return print(std::string(version_text()) + "\n");
-    if (!parsed || !classic_request(line, request, error)) {
+    if (parsed && !classic_request(line, request, refusal)) error = message_of(refusal);
+    if (!error.empty()) {
         std::cerr << "fir: " << error << "\n" << usage_of(Face::classic) << "\n";
         return 2;
     }

@@ -28,32 +28,49 @@ const char* option_of(methods::DesignFault fault)
 
 }  // namespace
 
-std::string quantisation_problem(const CommandLine& c, formats::Format format, const char* format_option)
+std::string message_of(const RequestError& e)
 {
+    using Kind = RequestError::Kind;
+    switch (e.kind) {
+    case Kind::missing: return e.option + " is missing: " + e.detail;
+    case Kind::takes: return e.option + " takes " + e.detail;
+    case Kind::design: return e.option + ": " + e.detail;
+    case Kind::needs_quantize: return e.option + " needs --quantize=B" + e.detail;
+    case Kind::integers_only: return e.option + " holds integers: it needs --quantize=B";
+    case Kind::fraction_bits:
+        return e.option + " must be less than the --quantize word length (" + e.detail +
+               "), unless --scale=max sets the scale";
+    case Kind::none: break;
+    }
+    return "";
+}
+
+RequestError quantisation_problem(const CommandLine& c, formats::Format format, const char* format_option)
+{
+    using Kind = RequestError::Kind;
     const formats::Quantisation& q = c.quantisation;
     const formats::FormatRow& row = formats::row_of(format);
     const std::string named = std::string(format_option) + "=" + row.word;
     if (!q.on) {
-        if (c.fraction_bits_given) return "--fraction-bits needs --quantize=B";
-        if (c.rounding_given) return "--rounding needs --quantize=B";
-        if (c.scale_given) return "--scale needs --quantize=B";
-        if (!row.real) return named + " holds integers: it needs --quantize=B";
+        if (c.fraction_bits_given) return {Kind::needs_quantize, "--fraction-bits", ""};
+        if (c.rounding_given) return {Kind::needs_quantize, "--rounding", ""};
+        if (c.scale_given) return {Kind::needs_quantize, "--scale", ""};
+        if (!row.real) return {Kind::integers_only, named, ""};
         if (q.coe_radix != 10)
-            return "--coe-radix=" + std::to_string(q.coe_radix) +
-                   " needs --quantize=B (only integers are written in radix 16 or 2)";
-        return "";
+            return {Kind::needs_quantize, "--coe-radix=" + std::to_string(q.coe_radix),
+                    " (only integers are written in radix 16 or 2)"};
+        return {};
     }
     const int f = formats::fraction_bits_of(q.fixed);
     if (q.fixed.scaling != formats::Scaling::max && f >= q.fixed.bits)
-        return "--fraction-bits must be less than the --quantize word length (" + std::to_string(q.fixed.bits) +
-               "), unless --scale=max sets the scale";
+        return {Kind::fraction_bits, "--fraction-bits", std::to_string(q.fixed.bits)};
     const int* lengths = row.word_lengths;
     if (lengths[0] && q.fixed.bits != lengths[0] && q.fixed.bits != lengths[1])
-        return named + " takes " + row.word_length_rule;
-    return "";
+        return {Kind::takes, named, row.word_length_rule};
+    return {};
 }
 
-bool classic_request(const CommandLine& c, ClassicRequest& r, std::string& error)
+bool classic_request(const CommandLine& c, ClassicRequest& r, RequestError& error)
 {
     r.display = c.display;
     r.save_plots = c.save_plots;
@@ -63,11 +80,12 @@ bool classic_request(const CommandLine& c, ClassicRequest& r, std::string& error
     r.coefficient_name = c.coefficient_name;
     r.quantisation = c.quantisation;
     error = quantisation_problem(c, c.coefficient_format, "--coefficient-format");
-    return error.empty();
+    return error.kind == RequestError::Kind::none;
 }
 
-bool subcommand_request(const CommandLine& c, SubcommandRequest& r, std::string& error)
+bool subcommand_request(const CommandLine& c, SubcommandRequest& r, RequestError& error)
 {
+    using Kind = RequestError::Kind;
     r.design = c.face == Face::design;
     r.input = c.input;
     r.sample_rate = c.sample_rate;
@@ -115,18 +133,10 @@ bool subcommand_request(const CommandLine& c, SubcommandRequest& r, std::string&
         }
     }
     if (r.design) {
-        if (!c.have_type) {
-            error = "the type is missing: lowpass, highpass, bandpass or bandstop";
-            return false;
-        }
-        if (!c.have_taps) {
-            error = "--taps is missing: the number of taps, 1 to " + std::to_string(methods::max_taps);
-            return false;
-        }
-        if (!c.have_cutoff) {
-            error = "--cutoff is missing: F, or F1,F2 for a band";
-            return false;
-        }
+        if (!c.have_type) error = {Kind::missing, "the type", "lowpass, highpass, bandpass or bandstop"};
+        else if (!c.have_taps) error = {Kind::missing, "--taps", "the number of taps, 1 to " + std::to_string(methods::max_taps)};
+        else if (!c.have_cutoff) error = {Kind::missing, "--cutoff", "F, or F1,F2 for a band"};
+        if (error.kind != Kind::none) return false;
         r.filter.type = c.type;
         r.filter.taps = c.taps;
         r.filter.window = c.window;
@@ -134,16 +144,16 @@ bool subcommand_request(const CommandLine& c, SubcommandRequest& r, std::string&
         r.cutoffs_given = c.cutoffs;
         for (double f : c.cutoffs) {
             if (!(f > 0 && f < nyquist)) {
-                error = c.sample_rate > 0
-                            ? "--cutoff takes frequencies above 0 and below FS/2 = " + frequency_in_hz(nyquist)
-                            : "--cutoff takes fractions of Nyquist above 0 and below 1 (or Hz with --sample-rate)";
+                error = {Kind::takes, "--cutoff",
+                         c.sample_rate > 0 ? "frequencies above 0 and below FS/2 = " + frequency_in_hz(nyquist)
+                                           : "fractions of Nyquist above 0 and below 1 (or Hz with --sample-rate)"};
                 return false;
             }
             r.filter.cutoffs.push_back(c.sample_rate > 0 ? f / nyquist : f);
         }
         const methods::DesignProblem problem = methods::design_problem(r.filter);
         if (problem.fault != methods::DesignFault::none) {
-            error = std::string(option_of(problem.fault)) + ": " + problem.reason;
+            error = {Kind::design, option_of(problem.fault), problem.reason};
             return false;
         }
     }
@@ -151,7 +161,7 @@ bool subcommand_request(const CommandLine& c, SubcommandRequest& r, std::string&
     r.format = c.format;
     if (!c.have_format && !formats::format_of_path(c.output, r.format)) r.format = formats::Format::text;
     error = quantisation_problem(c, r.format, "--format");
-    if (!error.empty()) return false;
+    if (error.kind != Kind::none) return false;
     const bool to_stdout = c.output.empty() || c.output == "-";
     r.name = !c.name.empty() ? c.name : to_stdout ? "fir_coefficients" : formats::c_name_of_path(c.output);
     return true;

@@ -1,6 +1,7 @@
 // request: what a command line asks for, checked once across its options, in the words of the
-// layers that do it.  Each check knows the option it is about and names it; the design's own
-// checks (methods::design_problem) say which parameter is at fault, and that picks the option.
+// layers that do it.  A refusal is a kind and the option it is about (each check knows its
+// option; the design's own check says which parameter is at fault, and that picks the option),
+// put into words in one place (message_of).
 #pragma once
 
 #include <string>
@@ -14,10 +15,29 @@
 
 namespace app {
 
+// Why a command line cannot run: what kind of refusal, the option it is about (as the messages
+// name it: "--taps", "--format=readmemh", "the type"), and what completes the sentence.
+struct RequestError {
+    enum class Kind {
+        none,
+        missing,            // "--taps is missing: the number of taps, 1 to 65535"
+        takes,              // "--cutoff takes fractions of Nyquist ..."
+        design,             // the design's own check, its fault's option: "--taps: a highpass ..."
+        needs_quantize,     // "--rounding needs --quantize=B"
+        integers_only,      // "--format=readmemh holds integers: it needs --quantize=B"
+        fraction_bits,      // "--fraction-bits must be less than the --quantize word length (16) ..."
+    };
+    Kind kind = Kind::none;
+    std::string option;
+    std::string detail;
+};
+
+// The one line a refusal is said in.
+std::string message_of(const RequestError& error);
+
 // The checks of the fixed point across its options, for a run that writes `format`, named by
-// the option `format_option` ("--format", "--coefficient-format"): one line naming the option,
-// or "".
-std::string quantisation_problem(const CommandLine& line, formats::Format format, const char* format_option);
+// the option `format_option` ("--format", "--coefficient-format"); kind none when they pass.
+RequestError quantisation_problem(const CommandLine& line, formats::Format format, const char* format_option);
 
 // The classic's run: its display, its files and their fixed point.
 struct ClassicRequest {
@@ -27,7 +47,7 @@ struct ClassicRequest {
     std::string coefficient_name;
     formats::Quantisation quantisation;
 };
-bool classic_request(const CommandLine& line, ClassicRequest& request, std::string& error);
+bool classic_request(const CommandLine& line, ClassicRequest& request, RequestError& error);
 
 // fir design and fir analyse.
 struct SubcommandRequest {
@@ -55,6 +75,6 @@ struct SubcommandRequest {
     bool log_frequency = false;
     std::vector<double> stopband_edges;  // fractions of Nyquist, rising
 };
-bool subcommand_request(const CommandLine& line, SubcommandRequest& request, std::string& error);
+bool subcommand_request(const CommandLine& line, SubcommandRequest& request, RequestError& error);
 
 }  // namespace app

@@ -37,6 +37,15 @@
 
 namespace {
 
+// The classic's command line read and checked, its refusal in words.
+bool classic_line(const app::CommandLine& line, app::ClassicRequest& request, std::string& error)
+{
+    app::RequestError refusal;
+    if (app::classic_request(line, request, refusal)) return true;
+    error = app::message_of(refusal);
+    return false;
+}
+
 using fir_test::Kind;
 using fir_test::TempDir;
 using fir_test::to_bits;
@@ -551,7 +560,7 @@ TEST(DesignFileOptions, ParsedAndRefused)
         app::ClassicRequest options;
         std::string error;
         ASSERT_EQ(app::parse_command_line(static_cast<int>(argv.size()), argv.data(), line, error) &&
-                      app::classic_request(line, options, error),
+                      classic_line(line, options, error),
                   t.ok);
         EXPECT_EQ(error, t.error);
         if (!t.ok) continue;

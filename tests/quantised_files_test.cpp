@@ -25,6 +25,15 @@
 
 namespace {
 
+// The classic's command line read and checked, its refusal in words.
+bool classic_line(const app::CommandLine& line, app::ClassicRequest& request, std::string& error)
+{
+    app::RequestError refusal;
+    if (app::classic_request(line, request, refusal)) return true;
+    error = app::message_of(refusal);
+    return false;
+}
+
 using CoefficientFormat = formats::Format;
 using formats::Rounding;
 using formats::Scaling;
@@ -73,7 +82,7 @@ TEST(QuantisationOptions, ParsedAndRefusedWithOneLineNamingTheOption)
         app::ClassicRequest request;
         std::string error;
         const bool ok = app::parse_command_line(static_cast<int>(argv.size()), argv.data(), line, error) &&
-                        app::classic_request(line, request, error);
+                        classic_line(line, request, error);
         EXPECT_EQ(error, t.error);
         ASSERT_EQ(ok, std::string(t.error).empty());
         if (!ok) continue;
@@ -125,7 +134,7 @@ TEST(QuantisationOptions, ParsedAndRefusedWithOneLineNamingTheOption)
         app::ClassicRequest request;
         std::string error;
         EXPECT_FALSE(app::parse_command_line(static_cast<int>(argv.size()), argv.data(), line, error) &&
-                     app::classic_request(line, request, error));
+                     classic_line(line, request, error));
         EXPECT_EQ(error, t.error);
     }
 }
