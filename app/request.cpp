@@ -110,7 +110,7 @@ bool subcommand_request(const CommandLine& c, SubcommandRequest& r, RequestError
                                                     : std::string("fractions of Nyquist up to 1 (or Hz with --sample-rate)");
     if (!std::isnan(c.frequency_low)) {
         if (c.frequency_high > nyquist) {
-            error = "--frequency-range takes " + unit_rule;
+            error = {RequestError::Kind::takes, "--frequency-range", unit_rule};
             return false;
         }
         r.frequency_low = c.frequency_low / nyquist;
@@ -119,7 +119,7 @@ bool subcommand_request(const CommandLine& c, SubcommandRequest& r, RequestError
     for (std::size_t i = 0; i < c.stopband.size(); i++) {
         const double f = c.stopband[i];
         if (!(f > 0 && f < nyquist) || (i > 0 && !(f > c.stopband[i - 1]))) {
-            error = "--stopband takes rising edges above 0 and below Nyquist: " + unit_rule;
+            error = {RequestError::Kind::takes, "--stopband", "rising edges above 0 and below Nyquist: " + unit_rule};
             return false;
         }
         r.stopband_edges.push_back(f / nyquist);
@@ -128,7 +128,7 @@ bool subcommand_request(const CommandLine& c, SubcommandRequest& r, RequestError
         const char* single = !c.output.empty() ? "--output" : !c.response.empty() ? "--response"
                              : c.quantisation.on ? "--quantize" : nullptr;
         if (single) {
-            error = std::string(single) + " takes one input file; with several, only the figures and the picture";
+            error = {RequestError::Kind::takes, single, "one input file; with several, only the figures and the picture"};
             return false;
         }
     }
