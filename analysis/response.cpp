@@ -112,6 +112,21 @@ Response frequency_response(const std::vector<double>& taps, int points, bool ph
     return r;
 }
 
+std::vector<double> group_delay(const std::vector<double>& taps, const Response& response)
+{
+    const int points = static_cast<int>(response.re.size());
+    std::vector<double> ramp(taps.size());
+    for (std::size_t i = 0; i < taps.size(); i++) ramp[i] = static_cast<double>(i) * taps[i];
+    std::vector<double> rr, ri;
+    half_spectrum(ramp, points, rr, ri);
+    std::vector<double> delay(points);
+    for (int k = 0; k < points; k++) {
+        const std::complex<double> h(response.re[k], response.im[k]), r(rr[k], ri[k]);
+        delay[k] = h == 0.0 ? NAN : (r / h).real();
+    }
+    return delay;
+}
+
 std::vector<double> group_delay(const std::vector<double>& taps, int points)
 {
     std::vector<double> ramp(taps.size());

@@ -187,7 +187,7 @@ bool write_response(const SubcommandRequest& r, const Computed& c)
     std::vector<double> f(response.frequency.size());
     const double step = nyquist / (r.points - 1);  // as numpy.linspace(0, nyquist, points)
     for (int k = 0; k < r.points; k++) f[k] = k == r.points - 1 ? nyquist : k * step;
-    const std::vector<double> delay = analysis::group_delay(c.taps, r.points);
+    const std::vector<double> delay = analysis::group_delay(c.taps, response);
     formats::ResponseColumns columns{&f, &response.magnitude, &response.gain_db, &response.phase};
     columns.group_delay = &delay;
     analysis::Response quantised;
@@ -337,7 +337,7 @@ int run_subcommand(int argc, char* argv[])
                 std::cerr << "fir: " << why << "\n";
                 return 1;
             }
-            const std::string title = "fir: " + report_title(report);
+            const std::string title = "fir: " + request.title;
             if (int shown = run_session(session, [&] { show_picture(outputs, canvas, title); })) status = shown;
         }
     }

@@ -22,12 +22,10 @@ picture::Curve curve_of(const std::vector<double>& taps, int points, bool phase_
     picture::Curve c;
     c.label = label;
     analysis::Response r = analysis::frequency_response(taps, points, phase_and_delay);
+    if (phase_and_delay) c.group_delay = analysis::group_delay(taps, r);
     c.frequency = std::move(r.frequency);
     c.gain_db = std::move(r.gain_db);
-    if (phase_and_delay) {
-        c.phase = std::move(r.phase);
-        c.group_delay = analysis::group_delay(taps, points);
-    }
+    c.phase = std::move(r.phase);
     c.taps = taps;
     return c;
 }

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -30,6 +29,18 @@ PipeResult fir(const std::vector<std::string>& args, const std::string& input = 
 }
 
 std::string first_line(const std::string& s) { return s.substr(0, s.find('\n')); }
+
+// The value pdfinfo gives for `key` ("Pages", "Page size"), its spaces trimmed.
+std::string pdfinfo_field(const std::string& out, const std::string& key)
+{
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);)
+        if (line.compare(0, key.size() + 1, key + ":") == 0) {
+            const std::size_t first = line.find_first_not_of(' ', key.size() + 1);
+            return first == std::string::npos ? std::string() : line.substr(first);
+        }
+    return "";
+}
 
 TEST(DesignerCommand, ErrorsAsOneTable)
 {
@@ -289,8 +300,8 @@ TEST(DesignerPicture, EveryKindOfFileReadByItsToolAtThreeSizes)
             } else if (std::string(ext) == "pdf") {
                 const PipeResult x = fir_test::run_command("/usr/bin/pdfinfo '" + path + "'");
                 EXPECT_EQ(x.status, 0) << x.err;
-                EXPECT_TRUE(std::regex_search(x.out, std::regex("Pages: +1\n"))) << x.out;
-                EXPECT_TRUE(std::regex_search(x.out, std::regex("Page size: +" + w + " x " + h + " pts"))) << x.out;
+                EXPECT_EQ(pdfinfo_field(x.out, "Pages"), "1") << x.out;
+                EXPECT_EQ(pdfinfo_field(x.out, "Page size"), w + " x " + h + " pts") << x.out;
             } else {
                 const PipeResult x = fir_test::run_command("/usr/bin/pngtopnm '" + path + "' | head -c 20");
                 EXPECT_EQ(x.status, 0) << x.err;

@@ -5,7 +5,7 @@
 
 #include <cmath>
 #include <fstream>
-#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,6 +19,18 @@ using namespace picture;
 using namespace fir_test;
 
 namespace {
+
+// The value pdfinfo gives for `key` ("Pages", "Page size"), its spaces trimmed.
+std::string pdfinfo_field(const std::string& out, const std::string& key)
+{
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);)
+        if (line.compare(0, key.size() + 1, key + ":") == 0) {
+            const std::size_t first = line.find_first_not_of(' ', key.size() + 1);
+            return first == std::string::npos ? std::string() : line.substr(first);
+        }
+    return "";
+}
 
 TEST(PictureTicks, RoundStepsAndLabels)
 {
@@ -199,9 +211,9 @@ TEST(PictureFiles, ReadByTheToolsThatLoadThemAtThreeSizes)
             } else if (kind == FileKind::pdf) {
                 const PipeResult x = run_command("/usr/bin/pdfinfo '" + path + "'");
                 EXPECT_EQ(x.status, 0) << size << ": " << x.err;
-                const std::regex page("Page size: +" + std::to_string(s.w) + " x " + std::to_string(s.h) + " pts");
-                EXPECT_TRUE(std::regex_search(x.out, page)) << x.out;
-                EXPECT_TRUE(std::regex_search(x.out, std::regex("Pages: +1\n"))) << x.out;
+                EXPECT_EQ(pdfinfo_field(x.out, "Page size"), std::to_string(s.w) + " x " + std::to_string(s.h) + " pts")
+                    << x.out;
+                EXPECT_EQ(pdfinfo_field(x.out, "Pages"), "1") << x.out;
             } else {
                 // netpbm's reader: a whole PNG of the size asked for
                 const PipeResult x = run_command("/usr/bin/pngtopnm '" + path + "' | head -c 20");
