@@ -340,6 +340,7 @@ int run_subcommand(int argc, char* argv[])
             const std::string title = "fir: " + request.title;
             if (int shown = run_session(session, [&] { show_picture(outputs, canvas, title); })) status = shown;
         }
+        picture::release_pictures();
     }
     return status;
 }

@@ -1,14 +1,32 @@
 // cairo_library: the table of cairo's functions, filled once per process.
 #include "picture/cairo_library.h"
 
+#include <dlfcn.h>
+
 #include "platform/system/shared_library.h"
 
 namespace picture {
 
+namespace {
+
+CairoLibrary& table()
+{
+    static CairoLibrary c;
+    return c;
+}
+
+bool& loaded_once()
+{
+    static bool loaded = false;
+    return loaded;
+}
+
+}  // namespace
+
 const CairoLibrary* cairo_library(std::string& why)
 {
     using platform::library_function;
-    static CairoLibrary c;
+    static CairoLibrary& c = table();
     static std::string failure;
     static const bool loaded = platform::load_library(
         "libcairo.so.2",
@@ -40,13 +58,26 @@ const CairoLibrary* cairo_library(std::string& why)
          library_function("cairo_font_options_set_antialias", c.font_options_set_antialias),
          library_function("cairo_font_options_set_hint_style", c.font_options_set_hint_style),
          library_function("cairo_font_options_destroy", c.font_options_destroy),
-         library_function("cairo_set_font_options", c.set_font_options)},
+         library_function("cairo_set_font_options", c.set_font_options),
+         library_function("cairo_debug_reset_static_data", c.debug_reset_static_data)},
         failure);
     if (!loaded) {
         why = failure;
         return nullptr;
     }
+    loaded_once() = true;
     return &c;
+}
+
+void release_cairo()
+{
+    if (!loaded_once()) return;
+    table().debug_reset_static_data();
+    // fontconfig came with cairo: its configuration and caches go too
+    if (void* fontconfig = dlopen("libfontconfig.so.1", RTLD_NOW | RTLD_NOLOAD)) {
+        if (auto fini = reinterpret_cast<void (*)()>(dlsym(fontconfig, "FcFini"))) fini();
+        dlclose(fontconfig);
+    }
 }
 
 }  // namespace picture

@@ -53,9 +53,14 @@ struct CairoLibrary {
     decltype(&cairo_font_options_set_hint_style) font_options_set_hint_style;
     decltype(&cairo_font_options_destroy) font_options_destroy;
     decltype(&cairo_set_font_options) set_font_options;
+    decltype(&cairo_debug_reset_static_data) debug_reset_static_data;
 };
 
 // cairo's functions, loaded at the first call; null with the reason when it cannot be had.
 const CairoLibrary* cairo_library(std::string& why);
+
+// Lets go of what cairo and fontconfig keep between pictures (their caches of fonts and
+// patterns), once no picture is drawn any more; nothing when cairo was never loaded.
+void release_cairo();
 
 }  // namespace picture

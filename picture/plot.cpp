@@ -697,6 +697,8 @@ std::vector<PanelGeometry> panel_geometry(const PlotRequest& r)
     return out;
 }
 
+void release_pictures() { release_cairo(); }
+
 bool view_named(const std::string& word, View& view)
 {
     static const struct {

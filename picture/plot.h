@@ -98,4 +98,7 @@ bool plot_pixels(const PlotRequest& request, std::vector<std::uint32_t>& pixels,
 // smoothing, so that every pixel is one of the palette's colours.
 bool plot_canvas(const PlotRequest& request, platform::Canvas& canvas, std::string& why);
 
+// Lets go of what cairo keeps between pictures, when the run draws no more (cairo_library.h).
+void release_pictures();
+
 }  // namespace picture

@@ -30,6 +30,14 @@ PipeResult fir(const std::vector<std::string>& args, const std::string& input = 
 
 std::string first_line(const std::string& s) { return s.substr(0, s.find('\n')); }
 
+// What cairo keeps between pictures is let go when the suite ends, as the program does after
+// its last picture (or the leak checker of the sanitizer build would count it).
+class ReleasePictures : public ::testing::Environment {
+public:
+    void TearDown() override { picture::release_pictures(); }
+};
+[[maybe_unused]] ::testing::Environment* const release = ::testing::AddGlobalTestEnvironment(new ReleasePictures);
+
 // The value pdfinfo gives for `key` ("Pages", "Page size"), its spaces trimmed.
 std::string pdfinfo_field(const std::string& out, const std::string& key)
 {

@@ -20,6 +20,14 @@ using namespace fir_test;
 
 namespace {
 
+// What cairo keeps between pictures is let go when the suite ends, as the program does after
+// its last picture (or the leak checker of the sanitizer build would count it).
+class ReleasePictures : public ::testing::Environment {
+public:
+    void TearDown() override { picture::release_pictures(); }
+};
+[[maybe_unused]] ::testing::Environment* const release = ::testing::AddGlobalTestEnvironment(new ReleasePictures);
+
 // The value pdfinfo gives for `key` ("Pages", "Page size"), its spaces trimmed.
 std::string pdfinfo_field(const std::string& out, const std::string& key)
 {
