@@ -355,6 +355,24 @@ TEST(DesignerPicture, ThreeFilesOverlaidEachWithItsFigures)
     for (int i = 0; i < 3; i++) EXPECT_GT(seen[i], 100) << "file " << i;
 }
 
+// A cutoff the taps cannot realise: a warning on standard error and in the report, the run
+// done; one they realise, none.
+TEST(DesignerCommand, ACutoffTheTapsCannotRealiseIsWarnedAbout)
+{
+    const PipeResult few = fir({"design", "lowpass", "--taps=11", "--cutoff=4000", "--sample-rate=48000",
+                                "--window=kaiser:8"});
+    ASSERT_EQ(few.status, 0) << few.err;
+    const std::string warning = "warning: the taps cannot realise the cutoff 4000 Hz: the gain there is -2.66 dB from "
+                                "the passband's reference, its -6 dB point lies at 5948.44 Hz";
+    EXPECT_EQ(few.err, "fir design: " + warning + "\n");
+    EXPECT_NE(few.out.find("# " + warning + "\n"), std::string::npos) << few.out;
+    const PipeResult enough = fir({"design", "lowpass", "--taps=101", "--cutoff=4000", "--sample-rate=48000",
+                                   "--window=kaiser:8"});
+    ASSERT_EQ(enough.status, 0);
+    EXPECT_EQ(enough.err, "");
+    EXPECT_EQ(enough.out.find("warning"), std::string::npos);
+}
+
 // --stopband: the least attenuation from the edge given, in the report and its JSON.
 TEST(DesignerCommand, LeastAttenuationFromTheStopbandEdgeGiven)
 {
