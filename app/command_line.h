@@ -77,10 +77,6 @@ bool parse_command_line(int argc, const char* const* argv, CommandLine& line, st
 
 // "fir", "fir design", "fir analyse": the command as messages name it.
 const char* command_name(Face face);
-// The short usage shown after a refused command line.
-std::string usage_of(Face face);
-// The whole --help text.
-std::string help_of(Face face);
 const char* version_text();  // "fir 1.0.0"
 
 }  // namespace app

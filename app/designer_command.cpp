@@ -21,6 +21,7 @@
 #include "analysis/figures.h"
 #include "analysis/response.h"
 #include "app/command_line.h"
+#include "app/help_text.h"
 #include "app/quantised_design.h"
 #include "app/report.h"
 #include "app/request.h"

@@ -20,6 +20,7 @@
 #include "platform/system/environment.h"
 #include "platform/system/messages.h"
 #include "app/command_line.h"
+#include "app/help_text.h"
 #include "app/request.h"
 #include "app/session.h"
 #include "app/terminal_start.h"

@@ -26,25 +26,8 @@ const char* option_of(methods::DesignFault fault)
     return "";
 }
 
-}  // namespace
-
-std::string message_of(const RequestError& e)
-{
-    using Kind = RequestError::Kind;
-    switch (e.kind) {
-    case Kind::missing: return e.option + " is missing: " + e.detail;
-    case Kind::takes: return e.option + " takes " + e.detail;
-    case Kind::design: return e.option + ": " + e.detail;
-    case Kind::needs_quantize: return e.option + " needs --quantize=B" + e.detail;
-    case Kind::integers_only: return e.option + " holds integers: it needs --quantize=B";
-    case Kind::fraction_bits:
-        return e.option + " must be less than the --quantize word length (" + e.detail +
-               "), unless --scale=max sets the scale";
-    case Kind::none: break;
-    }
-    return "";
-}
-
+// The checks of the fixed point across its options, for a run that writes `format`, named by
+// the option `format_option` ("--format", "--coefficient-format"); kind none when they pass.
 RequestError quantisation_problem(const CommandLine& c, formats::Format format, const char* format_option)
 {
     using Kind = RequestError::Kind;
@@ -68,6 +51,25 @@ RequestError quantisation_problem(const CommandLine& c, formats::Format format, 
     if (lengths[0] && q.fixed.bits != lengths[0] && q.fixed.bits != lengths[1])
         return {Kind::takes, named, row.word_length_rule};
     return {};
+}
+
+}  // namespace
+
+std::string message_of(const RequestError& e)
+{
+    using Kind = RequestError::Kind;
+    switch (e.kind) {
+    case Kind::missing: return e.option + " is missing: " + e.detail;
+    case Kind::takes: return e.option + " takes " + e.detail;
+    case Kind::design: return e.option + ": " + e.detail;
+    case Kind::needs_quantize: return e.option + " needs --quantize=B" + e.detail;
+    case Kind::integers_only: return e.option + " holds integers: it needs --quantize=B";
+    case Kind::fraction_bits:
+        return e.option + " must be less than the --quantize word length (" + e.detail +
+               "), unless --scale=max sets the scale";
+    case Kind::none: break;
+    }
+    return "";
 }
 
 bool classic_request(const CommandLine& c, ClassicRequest& r, RequestError& error)

@@ -35,10 +35,6 @@ struct RequestError {
 // The one line a refusal is said in.
 std::string message_of(const RequestError& error);
 
-// The checks of the fixed point across its options, for a run that writes `format`, named by
-// the option `format_option` ("--format", "--coefficient-format"); kind none when they pass.
-RequestError quantisation_problem(const CommandLine& line, formats::Format format, const char* format_option);
-
 // The classic's run: its display, its files and their fixed point.
 struct ClassicRequest {
     platform::DisplayKind display = platform::DisplayKind::automatic;

@@ -296,13 +296,23 @@ const char* coefficient_form(const std::string& text)
         s = lower(trimmed(s));
         if (s.rfind("radix", 0) == 0 || s.rfind("coefdata", 0) == 0) return "coe";
     }
-    // Intel FIR II: the first line that is not a comment holds every coefficient, comma-separated
+    // Intel FIR II: the first line that is not a comment holds every coefficient, comma-separated.
+    // One comma is also a row of index,coefficient (or its header): a bank of two is the file's
+    // only line and starts with a number other than the index 0 (a bank whose first tap is
+    // exactly 0 reads as that row).
+    std::string first_data;
+    int data_lines = 0;
     for (const std::string& line : lines_of(text)) {
         const std::string s = without_comment(line, '#');
         if (s.empty()) continue;
-        if (std::count(s.begin(), s.end(), ',') >= 2) return "intel";
-        break;
+        if (data_lines++ == 0) first_data = s;
     }
+    const auto commas = std::count(first_data.begin(), first_data.end(), ',');
+    if (commas >= 2) return "intel";
+    double first_value = 0;
+    if (commas == 1 && data_lines == 1 && number(trimmed(first_data.substr(0, first_data.find(','))), first_value) &&
+        first_value != 0)
+        return "intel";
     return "lines";
 }
 

@@ -9,6 +9,7 @@
 
 #include "formats/c_names.h"
 #include "formats/hardware_formats.h"
+#include "formats/text_pieces.h"
 #include "platform/encode/number_text.h"
 
 namespace formats {
@@ -17,12 +18,6 @@ namespace {
 
 // Room for the longest fixed form of a double (about 330 characters).
 constexpr std::size_t fixed_room = 400;
-
-void append_shortest(std::string& out, double v, bool single)
-{
-    char buf[platform::number_room];
-    out.append(buf, single ? platform::put_shortest(buf, static_cast<float>(v)) : platform::put_shortest(buf, v));
-}
 
 // Plain decimal: a point and never an exponent, the shortest such form that reads back.
 void append_plain(std::string& out, double v, bool single)
@@ -41,38 +36,13 @@ void append_plain(std::string& out, double v, bool single)
     out.append(buf, end);
 }
 
-// A constant of C: a point or an exponent, and f for a float; math.h's INFINITY and NAN for
-// values that are not finite.
-void append_c(std::string& out, double v, CType type)
-{
-    const bool single = type == CType::float_type;
-    const double value = single ? static_cast<double>(static_cast<float>(v)) : v;
-    if (std::isnan(value)) {
-        out += "NAN";
-        return;
-    }
-    if (std::isinf(value)) {
-        out += value < 0 ? "-INFINITY" : "INFINITY";
-        return;
-    }
-    std::string text = single ? platform::shortest_text(static_cast<float>(v)) : platform::shortest_text(v);
-    if (text.find_first_of(".e") == std::string::npos) text += ".0";
-    out += text;
-    if (single) out += 'f';
-}
-
-void comment_lines(std::string& out, const std::vector<std::string>& lines, const char* mark)
-{
-    for (const std::string& line : lines) out += mark + line + "\n";
-}
-
 }  // namespace
 
 std::string text_real(const CoefficientFile& f)
 {
     std::string out;
     out.reserve(f.taps.size() * 25 + 1024);  // a shortest double is at most 24 characters
-    comment_lines(out, f.description, "# ");
+    out += commented(f.description, "# ");
     if (!f.values_line.empty()) out += "# " + f.values_line + "\n";
     for (double v : f.taps) {
         append_shortest(out, v, f.single);
@@ -84,8 +54,8 @@ std::string text_real(const CoefficientFile& f)
 std::string text_integer(const CoefficientFile& f)
 {
     std::string out;
-    comment_lines(out, f.description, "# ");
-    comment_lines(out, quantisation_description(*f.integers), "# ");
+    out += commented(f.description, "# ");
+    out += commented(quantisation_description(*f.integers), "# ");
     if (!f.values_line.empty()) out += "# " + f.values_line + "\n";
     for (std::int64_t t : f.integers->taps) out += std::to_string(t) + "\n";
     return out;
@@ -119,7 +89,7 @@ std::string c_real(const CoefficientFile& f)
     for (double v : f.taps)
         non_finite = non_finite || !std::isfinite(f.c_type == CType::float_type ? static_cast<float>(v) : v);
     std::string out = "/*\n";
-    comment_lines(out, f.description, " * ");
+    out += commented(f.description, " * ");
     out += " * " + macro + "_LENGTH is the number of coefficients, " + array + " the coefficients" +
            (f.c_type == CType::double_type ? " (double)" : "") + ".\n";
     for (std::size_t i = 0; i < f.aliases.size(); i++) {
@@ -137,7 +107,7 @@ std::string c_real(const CoefficientFile& f)
     if (n == 0) out += f.c_type == CType::float_type ? "    0.0f\n" : "    0.0\n";
     for (std::size_t i = 0; i < n; i++) {
         out += "    ";
-        append_c(out, f.taps[i], f.c_type);
+        out += c_constant(f.taps[i], f.c_type == CType::float_type);
         out += i + 1 < n ? ",\n" : "\n";
     }
     out += "};\n\n";
@@ -157,7 +127,7 @@ std::string c_integer_file(const CoefficientFile& f) { return c_integer_header(*
 std::string coe_real(const CoefficientFile& f)
 {
     std::string out;
-    comment_lines(out, f.description, "; ");
+    out += commented(f.description, "; ");
     out += "radix=10;\ncoefdata=";
     if (f.taps.empty()) out += ";";
     for (std::size_t i = 0; i < f.taps.size(); i++) {

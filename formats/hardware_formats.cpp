@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "formats/c_names.h"
+#include "formats/text_pieces.h"
 #include "platform/encode/number_text.h"
 
 namespace formats {
@@ -18,29 +19,6 @@ std::vector<std::string> all_comments(const std::vector<std::string>& comments, 
     if (q)
         for (const std::string& line : quantisation_description(*q)) lines.push_back(line);
     return lines;
-}
-
-std::string commented(const std::vector<std::string>& lines, const char* mark)
-{
-    std::string out;
-    for (const std::string& line : lines) out += mark + line + "\n";
-    return out;
-}
-
-// A float constant of C: a point or an exponent and the suffix f; math.h's INFINITY and NAN
-// for values that are not finite.
-std::string c_float(float v)
-{
-    if (std::isnan(v)) return "NAN";
-    if (std::isinf(v)) return v < 0 ? "-INFINITY" : "INFINITY";
-    std::string text = platform::shortest_text(v);
-    if (text.find_first_of(".e") == std::string::npos) text += ".0";
-    return text + "f";
-}
-
-std::string real_text(double v, bool single)
-{
-    return single ? platform::shortest_text(static_cast<float>(v)) : platform::shortest_text(v);
 }
 
 }  // namespace
@@ -167,7 +145,7 @@ std::string cmsis_header(const std::vector<double>& x, const Quantised* q, const
     if (q) {
         for (std::int64_t t : cmsis_order(q->taps, q->bits)) values.push_back(c_integer(t, q->bits));
     } else {
-        for (std::size_t i = n; i-- > 0;) values.push_back(c_float(static_cast<float>(x[i])));
+        for (std::size_t i = n; i-- > 0;) values.push_back(c_constant(x[i], true));
         if (values.empty()) values.push_back("0.0f");
     }
     for (std::size_t i = 0; i < values.size(); i++) out += "    " + values[i] + (i + 1 < values.size() ? ",\n" : "\n");
@@ -180,7 +158,10 @@ std::string intel_real_file(const std::vector<double>& x, bool single, const std
     std::vector<std::string> lines = comments;
     lines.push_back("one coefficient bank: every coefficient on the one line below, separated by commas");
     std::string out = commented(lines, "# ");
-    for (std::size_t i = 0; i < x.size(); i++) out += (i ? "," : "") + real_text(x[i], single);
+    for (std::size_t i = 0; i < x.size(); i++) {
+        if (i) out += ',';
+        append_shortest(out, x[i], single);
+    }
     return out + "\n";
 }
 

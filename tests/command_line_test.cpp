@@ -82,6 +82,8 @@ TEST(CommandLine, EveryRefusalNamesTheOptionAsTyped)
         {{"--coefficient-format=json"},
          "fir: --coefficient-format takes text, csv, c, coe, cmsis, intel or readmemh", "Usage: fir "},
         {{"-x"}, "fir: unknown option '-x'", "Usage: fir "},
+        {{"-display=none"}, "fir: unknown option '-display=none'", "Usage: fir "},
+        {{"analyse", "-Z3"}, "fir analyse: unknown option '-Z3'", "Usage: fir analyse"},
         {{"design", "lowpass", "--taps=5", "--cutoff=0.5", "--save-plots=d"}, "fir design: unknown option '--save-plots'",
          "Usage: fir design"},
         {{"--", "design"}, "fir: unexpected argument 'design'", "Usage: fir "},

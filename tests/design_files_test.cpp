@@ -26,6 +26,7 @@
 #include "platform/system/messages.h"
 #include "platform/encode/number_text.h"
 #include "app/command_line.h"
+#include "app/help_text.h"
 #include "app/request.h"
 #include "designs/response_file.h"
 #include "support/design_model.h"

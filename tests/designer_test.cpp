@@ -362,6 +362,11 @@ TEST(CoefficientReader, ReadsEveryForm)
         {"JSON object", "{\"version\": \"1\", \"coefficients\": [0.5, -0.5, 1e-3]}", {0.5, -0.5, 1e-3}},
         {"JSON array", " [1, 2,\n 3]\n", {1, 2, 3}},
         {"shortest doubles", "0.1\n-1.2345678901234567e-300\n", {0.1, -1.2345678901234567e-300}},
+        {"Intel: a bank of three", "# one bank\n0.25, 0.5,0.25\n", {0.25, 0.5, 0.25}},
+        {"Intel: a bank of two", "# one bank\n0.5,0.5\n", {0.5, 0.5}},
+        {"Intel: two integers", "16384,-3\n", {16384, -3}},
+        {"CSV: one row", "0,0.5\n", {0.5}},
+        {"CSV: a header and one row", "index,coefficient\n0,0.5\n", {0.5}},
     };
     for (const auto& c : cases) {
         std::vector<double> taps;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/help_text.h"
 #include "support/run_command.h"
 #include "support/temp_dir.h"
 #include "support/text_lines.h"
