@@ -191,6 +191,25 @@ TEST(PictureGeometry, RangesAsAskedOrChosenFromTheFigures)
     EXPECT_DOUBLE_EQ(g[4].x_high, 20) << "the impulse's taps 0 to 20";
 }
 
+// A target's mask: what lies beyond its limits is shaded, what lies within is left as it was.
+TEST(PictureMask, BeyondTheLimitsShaded)
+{
+    PlotRequest r = lowpass_request();
+    r.mask = {MaskBand{0.5, 1, -INFINITY, -40}, MaskBand{0, 0.2, -1, 1}};
+    std::vector<std::uint32_t> pixels;
+    std::string why;
+    ASSERT_TRUE(plot_pixels(r, pixels, why)) << why;
+    const PanelGeometry g = panel_geometry(r).at(0);
+    auto at = [&](double f, double db) {
+        const int x = static_cast<int>(g.x_at(f)) + 3, y = static_cast<int>(g.y_at(db)) + 3;  // off the grid lines
+        return pixels[static_cast<std::size_t>(y) * 640 + static_cast<std::size_t>(x)] & 0xFFFFFFu;
+    };
+    EXPECT_NE(at(0.75, -20), 0xFFFFFFu) << "above the stopband's limit";
+    EXPECT_EQ(at(0.75, -45), 0xFFFFFFu) << "below it";
+    EXPECT_NE(at(0.1, -20), 0xFFFFFFu) << "below the passband's limit";
+    EXPECT_EQ(at(0.35, -20), 0xFFFFFFu) << "the transition has no limits";
+}
+
 TEST(PictureFiles, ReadByTheToolsThatLoadThemAtThreeSizes)
 {
     FIR_REQUIRE_TOOL("/usr/bin/xmllint");
