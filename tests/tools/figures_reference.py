@@ -55,9 +55,9 @@ class Filter:
     def __init__(self, h):
         self.h = h
         self.n = len(h)
-        spec = np.fft.rfft(h, 2 * (GRID - 1))
+        spectrum = np.fft.rfft(h, 2 * (GRID - 1))
         with np.errstate(divide='ignore'):
-            self.gain = 20 * np.log10(np.abs(spec))
+            self.gain = 20 * np.log10(np.abs(spectrum))
         self.f = np.arange(GRID) / (GRID - 1)
         self.i = np.arange(self.n)
 
