@@ -3,6 +3,7 @@
 // rule is the row's words, so a refusal always says the same thing.
 #include "app/command_line.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <sstream>
@@ -66,6 +67,16 @@ bool not_empty(const std::string& v, std::string& to)
 {
     to = v;
     return !v.empty();
+}
+
+// A name without an extension (the dot of a dot file's name is none): the picture is PNG, as
+// it always was for such names.
+bool no_extension(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    const std::size_t base = slash == std::string::npos ? 0 : slash + 1;
+    const std::size_t dot = path.rfind('.');
+    return dot == std::string::npos || dot <= base;
 }
 
 // One option: its name, its short form, the faces that have it, whether it takes a value, what
@@ -170,10 +181,11 @@ const std::vector<Option>& table()
          [](CommandLine& c, const std::string& v) { return not_empty(v, c.response); }},
         {"--points", nullptr, subcommands, true, "a whole number from 2 to 1048577",
          [](CommandLine& c, const std::string& v) { return whole_number(v, 2, 1048577, c.points); }},
-        {"--plot", nullptr, subcommands, true, "a file name ending in .png, .svg or .pdf",
+        {"--plot", nullptr, subcommands, true,
+         "a file name ending in .png, .svg or .pdf (or without an extension, for PNG)",
          [](CommandLine& c, const std::string& v) {
              picture::FileKind kind;
-             return picture::file_kind_of(v, kind) && not_empty(v, c.plot);
+             return (picture::file_kind_of(v, kind) || no_extension(v)) && not_empty(v, c.plot);
          }},
         {"--plot-size", nullptr, subcommands, true, "WIDTHxHEIGHT in pixels, each from 64 to 8192 (640x480)",
          [](CommandLine& c, const std::string& v) { return picture::plot_size_named(v, c.plot_width, c.plot_height); }},

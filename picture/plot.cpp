@@ -718,13 +718,14 @@ bool file_kind_of(const std::string& path, FileKind& kind)
 {
     const std::size_t dot = path.rfind('.');
     if (dot == std::string::npos || path.find('/', dot) != std::string::npos) return false;
+    if (dot == 0 || path[dot - 1] == '/') return false;  // a dot file's name: no extension
     std::string ext = path.substr(dot + 1);
     for (char& ch : ext) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
     if (ext == "png") kind = FileKind::png;
     else if (ext == "svg") kind = FileKind::svg;
     else if (ext == "pdf") kind = FileKind::pdf;
     else return false;
-    return dot > 0 && path[dot - 1] != '/';
+    return true;
 }
 
 bool plot_size_named(const std::string& text, int& width, int& height)

@@ -31,6 +31,8 @@ TEST(CommandLine, ShortFormsTheEndOfOptionsAndTheSynonym)
         {"-- then standard input", {"analyse", "--", "-o", }, ""},
         {"-- then a file named --", {"analyse", "--format=csv", "--", dir.file("--")}, ""},
         {"analyze", {"analyze", "-o", dir.file("c.json")}, "c.json"},
+        {"--plot=FILE.PNG", {"design", "lowpass", "--taps=5", "--cutoff=0.5", "-o", "-", "--plot=" + dir.file("p.PNG")}, "p.PNG"},
+        {"--plot without an extension", {"design", "lowpass", "--taps=5", "--cutoff=0.5", "--plot=" + dir.file("plot")}, "plot"},
     };
     for (const auto& r : runs) {
         SCOPED_TRACE(r.what);
@@ -88,6 +90,9 @@ TEST(CommandLine, EveryRefusalNamesTheOptionAsTyped)
          "Usage: fir design"},
         {{"--", "design"}, "fir: unexpected argument 'design'", "Usage: fir "},
         {{"design", "lowpass", "--taps=5", "--cutoff=0.5", "--show=yes"}, "fir design: --show takes no value",
+         "Usage: fir design"},
+        {{"design", "lowpass", "--taps=5", "--cutoff=0.5", "--plot=lp.jpg"},
+         "fir design: --plot takes a file name ending in .png, .svg or .pdf (or without an extension, for PNG)",
          "Usage: fir design"},
     };
     for (const auto& r : refusals) {

@@ -100,7 +100,7 @@ TEST(DesignerCommand, ErrorsAsOneTable)
         // the picture's options
         {{"design", "lowpass", "--taps=21", "--cutoff=0.5", "--plot=" + dir.file("p.jpg")}, 2,
          "--plot takes a file name ending in .png, .svg or .pdf", true},
-        {{"design", "lowpass", "--taps=21", "--cutoff=0.5", "--plot=" + dir.file("plot")}, 2, "--plot takes a file name", true},
+        {{"design", "lowpass", "--taps=21", "--cutoff=0.5", "--plot=" + dir.file("p.svg.gz")}, 2, "--plot takes a file name", true},
         {{"design", "lowpass", "--taps=21", "--cutoff=0.5", "--plot-size=640"}, 2, "--plot-size takes WIDTHxHEIGHT", true},
         {{"design", "lowpass", "--taps=21", "--cutoff=0.5", "--plot-size=10x10"}, 2, "each from 64 to 8192", true},
         {{"design", "lowpass", "--taps=21", "--cutoff=0.5", "--view=magnitude,bode"}, 2,
