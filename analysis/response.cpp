@@ -6,6 +6,7 @@
 #include "analysis/response.h"
 
 #include <fftw3.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <atomic>
@@ -15,7 +16,9 @@
 #include <memory>
 #include <mutex>
 #include <stdexcept>
+#include <cstring>
 #include <string>
+#include <thread>
 
 #include "platform/system/helper_threads.h"
 #include "platform/system/shared_library.h"
@@ -317,6 +320,21 @@ std::vector<double> magnitudes(const std::vector<double>& taps, int points)
     return m;
 }
 
+std::vector<double> group_delay(const std::vector<double>& taps, const Response& response)
+{
+    const int points = static_cast<int>(response.re.size());
+    std::vector<double> ramp(taps.size());
+    for (std::size_t i = 0; i < taps.size(); i++) ramp[i] = static_cast<double>(i) * taps[i];
+    std::vector<double> rr, ri;
+    half_spectrum(ramp, points, rr, ri);
+    std::vector<double> delay(points);
+    for (int k = 0; k < points; k++) {
+        const std::complex<double> h(response.re[k], response.im[k]), r(rr[k], ri[k]);
+        delay[k] = h == 0.0 ? NAN : (r / h).real();
+    }
+    return delay;
+}
+
 std::vector<double> group_delay(const std::vector<double>& taps, int points)
 {
     std::vector<double> ramp(taps.size());
@@ -330,6 +348,31 @@ std::vector<double> group_delay(const std::vector<double>& taps, int points)
         delay[k] = h == 0.0 ? NAN : (r / h).real();
     }
     return delay;
+}
+
+void gain_and_slope(const std::vector<double>& taps, int points, std::vector<double>& gain,
+                    std::vector<double>& slope)
+{
+    // The spectra of the taps and of i h[i], side by side on the helper threads (a direct sum for
+    // small designs, else one kept plan for both transforms).
+    std::vector<double> ramp(taps.size());
+    for (std::size_t i = 0; i < taps.size(); i++) ramp[i] = static_cast<double>(i) * taps[i];
+    Spectrum h, r;
+    {
+        KeepTransforms keep;
+        platform::run_parts(2, [&](unsigned part) {
+            if (part == 0) h = spectrum_of(taps, points);
+            else r = spectrum_of(ramp, points);
+        });
+    }
+    size_all({&gain, &slope}, static_cast<std::size_t>(points));
+    in_blocks(static_cast<std::size_t>(points), [&](std::size_t first, std::size_t last) {
+        for (std::size_t k = first; k < last; k++) {
+            const double hr = h.real(k), hi = h.imaginary(k);
+            gain[k] = 10 * std::log10(hr * hr + hi * hi);
+            slope[k] = hr * r.imaginary(k) - hi * r.real(k);
+        }
+    });
 }
 
 }  // namespace analysis

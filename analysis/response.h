@@ -56,5 +56,13 @@ void unwrap_phase(std::vector<double>& phase);
 // The group delay in samples, -d(arg H)/dw = Re(sum i h[i] e^(-jwi) / H), at the same points,
 // computed by a second FFT; nan where H is 0.
 std::vector<double> group_delay(const std::vector<double>& taps, int points);
+// The same at the points of `response` (of the same taps), whose spectrum it reuses: one
+// transform instead of two.
+std::vector<double> group_delay(const std::vector<double>& taps, const Response& response);
+
+// The gain in dB (10 log10 |H|^2, -inf where H is 0) and the sign of its slope along the
+// frequency at the same points: Im(conj(H) R), R the spectrum of i h[i] (d|H|^2/dw = 2 Im(conj(H)
+// R)), positive where the gain rises.  The two transforms run on two threads.
+void gain_and_slope(const std::vector<double>& taps, int points, std::vector<double>& gain, std::vector<double>& slope);
 
 }  // namespace analysis

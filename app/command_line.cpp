@@ -82,23 +82,27 @@ bool named(const std::string& word, const std::pair<const char*, T> (&table)[N],
     return false;
 }
 
+// "A,B": two real numbers.
+bool number_pair(const std::string& v, double& a, double& b)
+{
+    const std::size_t comma = v.find(',');
+    return comma != std::string::npos && real_number(v.substr(0, comma), a) && real_number(v.substr(comma + 1), b);
+}
+
 bool not_empty(const std::string& v, std::string& to)
 {
     to = v;
     return !v.empty();
 }
 
-// The plot is written as PNG whatever its name says: a name that says another kind of file
-// (plot.svg) is refused rather than filled with a PNG.
-bool png_name(const std::string& path)
+// A name without an extension (the dot of a dot file's name is none): the picture is PNG, as
+// it always was for such names.
+bool no_extension(const std::string& path)
 {
     const std::size_t slash = path.rfind('/');
     const std::size_t base = slash == std::string::npos ? 0 : slash + 1;
     const std::size_t dot = path.rfind('.');
-    if (dot == std::string::npos || dot <= base) return true;  // no extension, or a dot file's name
-    std::string ending = path.substr(dot + 1);
-    for (char& ch : ending) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    return ending == "png";
+    return dot == std::string::npos || dot <= base;
 }
 
 // One option: its name, its short form, the faces that have it, whether it takes a value, what
@@ -185,8 +189,6 @@ const std::vector<Option>& table()
          [](CommandLine& c, const std::string& v) { return c.have_window = methods::parse_window(v, c.window); }},
         {"--passband", nullptr, design, true, "one or two numbers separated by a comma (FP or F1,F2)",
          [](CommandLine& c, const std::string& v) { return c.have_passband = number_list(v, c.passband); }},
-        {"--stopband", nullptr, design, true, "one or two numbers separated by a comma (FS or S1,S2)",
-         [](CommandLine& c, const std::string& v) { return c.have_stopband = number_list(v, c.stopband); }},
         {"--ripple", nullptr, design, true, "the passband's peak-to-peak ripple in dB, above 0",
          [](CommandLine& c, const std::string& v) { return c.have_ripple = real_number(v, c.ripple) && c.ripple > 0; }},
         {"--attenuation", nullptr, design, true, "the stopband's least attenuation in dB, above 0 and at most 300",
@@ -238,8 +240,48 @@ const std::vector<Option>& table()
          [](CommandLine& c, const std::string& v) { return not_empty(v, c.response); }},
         {"--points", nullptr, subcommands, true, "a whole number from 2 to 1048577",
          [](CommandLine& c, const std::string& v) { return whole_number(v, 2, 1048577, c.points); }},
-        {"--plot", nullptr, subcommands, true, "a file name for a PNG picture (FILE.png, or a name without an extension)",
-         [](CommandLine& c, const std::string& v) { return png_name(v) && not_empty(v, c.plot); }},
+        {"--plot", nullptr, subcommands, true,
+         "a file name ending in .png, .svg or .pdf (or without an extension, for PNG)",
+         [](CommandLine& c, const std::string& v) {
+             picture::FileKind kind;
+             return (picture::file_kind_of(v, kind) || no_extension(v)) && not_empty(v, c.plot);
+         }},
+        {"--plot-size", nullptr, subcommands, true, "WIDTHxHEIGHT in pixels, each from 64 to 8192 (640x480)",
+         [](CommandLine& c, const std::string& v) { return picture::plot_size_named(v, c.plot_width, c.plot_height); }},
+        {"--view", nullptr, subcommands, true,
+         "panels separated by commas: magnitude, passband, phase, group-delay, impulse, step",
+         [](CommandLine& c, const std::string& v) {
+             c.views.clear();
+             std::istringstream in(v);
+             for (std::string part; std::getline(in, part, ',');) {
+                 picture::View view;
+                 if (!picture::view_named(part, view)) return false;
+                 c.views.push_back(view);
+             }
+             return !c.views.empty() && c.views.size() <= 6 && v.back() != ',';
+         }},
+        {"--db-range", nullptr, subcommands, true, "LOW,HIGH in dB, LOW below HIGH",
+         [](CommandLine& c, const std::string& v) { return number_pair(v, c.db_low, c.db_high) && c.db_low < c.db_high; }},
+        {"--frequency-range", nullptr, subcommands, true,
+         "F1,F2 with 0 <= F1 < F2 (fractions of Nyquist, or Hz with --sample-rate)",
+         [](CommandLine& c, const std::string& v) {
+             return number_pair(v, c.frequency_low, c.frequency_high) && c.frequency_low >= 0 &&
+                    c.frequency_low < c.frequency_high;
+         }},
+        {"--log-frequency", nullptr, subcommands, false, "",
+         [](CommandLine& c, const std::string&) { return c.log_frequency = true; }},
+        {"--stopband", nullptr, subcommands, true,
+         "one or two stopband edges separated by a comma (fractions of Nyquist, or Hz with --sample-rate)",
+         [](CommandLine& c, const std::string& v) {
+             c.stopband.clear();
+             std::istringstream in(v);
+             for (std::string part; std::getline(in, part, ',');) {
+                 double f = 0;
+                 if (!real_number(part, f)) return false;
+                 c.stopband.push_back(f);
+             }
+             return c.have_stopband = !c.stopband.empty() && c.stopband.size() <= 2 && v.back() != ',';
+         }},
         {"--show", nullptr, subcommands, false, "", [](CommandLine& c, const std::string&) { return c.show = true; }},
         // bit-true test vectors
         {"--vectors", nullptr, subcommands, true, "a directory",
@@ -298,6 +340,10 @@ bool operand(CommandLine& c, const std::string& arg, std::string& error)
     if (c.face == Face::analyse && !c.have_input) {
         c.input = arg;
         return c.have_input = true;
+    }
+    if (c.face == Face::analyse) {
+        c.more_inputs.push_back(arg);
+        return true;
     }
     error = "unexpected argument " + quoted(arg);
     return false;

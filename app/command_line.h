@@ -12,6 +12,7 @@
 // and cutoffs, the fixed point with its format) is the request's business (request.h).
 #pragma once
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "methods/minimum_phase.h"
 #include "methods/tolerances.h"
 #include "methods/window_design.h"
+#include "picture/plot.h"
 #include "platform/displays/display_choice.h"
 
 namespace app {
@@ -67,6 +69,7 @@ struct CommandLine {
     // fir analyse
     std::string input = "-";  // the file read; "-" standard input
     bool have_input = false;
+    std::vector<std::string> more_inputs;  // the files after the first, overlaid in the plot
 
     // both subcommands
     double sample_rate = 0;  // Hz; 0: none given
@@ -80,6 +83,12 @@ struct CommandLine {
     std::string vectors;
     formats::VectorSettings vector_settings;
     std::string vector_option_given;  // the first companion given, as typed, for the refusal
+    // the designer's picture
+    int plot_width = 640, plot_height = 480;
+    std::vector<picture::View> views;        // empty: the magnitude alone
+    double db_low = NAN, db_high = NAN;      // --db-range; nan: chosen from the figures
+    double frequency_low = NAN, frequency_high = NAN;  // --frequency-range, as typed
+    bool log_frequency = false;
 };
 
 // Parses argv.  False with one line naming the option (as typed) in `error`.  The face is set

@@ -43,9 +43,9 @@
 #include "methods/minimum_phase.h"
 #include "methods/tolerances.h"
 #include "methods/window_design.h"
-#include "picture/response_plot.h"
+#include "app/designer_plot.h"
+#include "picture/plot.h"
 #include "platform/encode/number_text.h"
-#include "platform/encode/png_writer.h"
 #include "platform/files/plot_files.h"
 #include "platform/files/safe_file.h"
 #include "platform/system/messages.h"
@@ -115,6 +115,29 @@ bool read_all(const std::string& path, std::string& text, std::string& why)
     }
     if (fd != 0) ::close(fd);
     return ok;
+}
+
+// What the file `path` ("-": standard input) holds, read as the command line says (the Q format
+// of integers the file does not state).  0, or the exit status with the reason on standard error.
+int read_taps(const SubcommandRequest& r, const std::string& path, const char* who, formats::ReadTaps& held)
+{
+    std::string text, why;
+    const std::string shown = path == "-" ? "standard input" : platform::quoted_name(path);
+    if (!read_all(path, text, why)) {
+        std::cerr << who << ": cannot read " << shown << ": " << why << "\n";
+        return 1;
+    }
+    formats::ReadProblem problem;
+    formats::ReadOptions options;
+    options.path = path == "-" ? "" : path;
+    if (r.quantisation.on) options.bits = r.quantisation.fixed.bits;
+    if (r.fraction_bits_given) options.fraction_bits = r.quantisation.fixed.fraction_bits;
+    if (!formats::read_coefficient_file(text, options, held, problem)) {
+        std::cerr << who << ": " << shown << (problem.line ? ":" + std::to_string(problem.line) : std::string()) << ": "
+                  << problem.message << "\n";
+        return 1;
+    }
+    return 0;
 }
 
 // What the compute stage makes: the taps, the passbands they are measured in, and the integers.
@@ -266,24 +289,10 @@ int compute(const SubcommandRequest& r, const char* who, Computed& out)
             std::cerr << who << ": " << problem << "\n" << usage_of(Face::design) << "\n";
             return 2;
         }
-        out.bands = methods::design_passbands(r.filter);
+        // out.bands stays empty: a design's passbands are found from its response, as fir
+        // analyse finds them, so that the same taps give the same figures
     } else {
-        std::string text, why;
-        const std::string shown = r.input == "-" ? "standard input" : platform::quoted_name(r.input);
-        if (!read_all(r.input, text, why)) {
-            std::cerr << who << ": cannot read " << shown << ": " << why << "\n";
-            return 1;
-        }
-        formats::ReadProblem problem;
-        formats::ReadOptions options;
-        options.path = r.input == "-" ? "" : r.input;
-        if (r.quantisation.on) options.bits = r.quantisation.fixed.bits;
-        if (r.fraction_bits_given) options.fraction_bits = r.quantisation.fixed.fraction_bits;
-        if (!formats::read_coefficient_file(text, options, out.read, problem)) {
-            std::cerr << who << ": " << shown << (problem.line ? ":" + std::to_string(problem.line) : std::string())
-                      << ": " << problem.message << "\n";
-            return 1;
-        }
+        if (int status = read_taps(r, r.input, who, out.read)) return status;
         out.taps = out.read.taps;
     }
     if (r.format == formats::Format::cmsis) {
@@ -358,7 +367,10 @@ void result(const SubcommandRequest& r, Computed& c, RunReport& report)
     } else {
         report.input = r.input;
     }
-    report.figures = analysis::figures_of(c.taps, c.bands);
+    analysis::FigureRequest asked;
+    asked.stopband_edges = r.stopband_edges;
+    report.figures = analysis::figures_of(c.taps, c.bands, asked);
+    if (r.design) report.warnings = analysis::unrealised_cutoffs(c.taps, report.figures, r.filter.cutoffs);
     // integers read with no --quantize of the command line's own are the quantised design,
     // exactly as the file holds them
     const bool read_integers = !r.design && c.read.integers && !r.quantisation.on;
@@ -371,6 +383,9 @@ void result(const SubcommandRequest& r, Computed& c, RunReport& report)
         report.quantised = &c.integers;
     }
 }
+
+// A file's name as a picture's legend shows it.
+std::string shown_name(const std::string& path) { return path == "-" ? std::string("standard input") : path; }
 
 // An output's name as a message shows it.
 std::string shown_path(const std::string& path)
@@ -479,6 +494,8 @@ bool write_vectors(const SubcommandRequest& r, const Computed& c, const RunRepor
 // The response file at --points frequencies from 0 to Nyquist (Hz with a sample rate).
 bool write_response(const SubcommandRequest& r, const Computed& c, RunOutputs& o)
 {
+    // the group delay first: its transforms' memory is given back before the response's columns
+    const std::vector<double> delay = analysis::group_delay(c.taps, r.points);
     std::optional<analysis::KeepTransforms> keep;  // one plan for both transforms of the quantised response
     if (c.quantised) keep.emplace();
     const analysis::Response response = analysis::frequency_response(c.taps, r.points, true, false);
@@ -493,6 +510,7 @@ bool write_response(const SubcommandRequest& r, const Computed& c, RunOutputs& o
     formats::ResponseColumns columns{r.sample_rate > 0 ? &f : &response.frequency, &response.magnitude,
                                      &response.gain_db, &response.phase};
     std::vector<double> quantised;  // the magnitude alone: a large response's memory is its columns
+    columns.group_delay = &delay;
     if (c.quantised) {
         quantised = analysis::magnitudes(c.integers.values, r.points);
         columns.quantized_magnitude = &quantised;
@@ -506,17 +524,51 @@ bool write_response(const SubcommandRequest& r, const Computed& c, RunOutputs& o
     return false;
 }
 
-// The plot of the response, with the quantised response over it.
-void draw_plot(const Computed& c, const RunReport& report, platform::Canvas& canvas)
+// The picture of the taps (with the quantised taps over them), and of the further files.
+picture::PlotRequest picture_of(const SubcommandRequest& r, const Computed& c, const RunReport& report,
+                                const std::vector<std::vector<double>>& more_taps, const std::vector<RunReport>& more)
 {
-    const int points = analysis::analysis_points(static_cast<int>(c.taps.size()));
-    const analysis::Response response = analysis::frequency_response(c.taps, points, true, false);
-    if (!c.quantised) {
-        picture::draw_response_plot(canvas, response, plot_words(report));
-        return;
+    std::vector<PlottedFilter> filters;
+    PlottedFilter main;
+    main.taps = &c.taps;
+    main.report = &report;
+    main.label = r.more_inputs.empty() ? (c.quantised ? "float" : "") : shown_name(r.input);
+    if (c.quantised) {
+        main.quantised = &c.integers.unscaled;
+        main.quantised_label = quantised_legend(report);
     }
-    const analysis::Response quantised = analysis::frequency_response(c.integers.unscaled, points, false, false);
-    picture::draw_response_plot(canvas, response, plot_words(report), &quantised, quantised_legend(report));
+    filters.push_back(main);
+    for (std::size_t i = 0; i < more.size(); i++) {
+        PlottedFilter f;
+        f.taps = &more_taps[i];
+        f.report = &more[i];
+        f.label = shown_name(r.more_inputs[i]);
+        filters.push_back(f);
+    }
+    picture::PlotRequest request = plot_request(r, filters);
+    // a design from tolerances: its mask, the gains each band allows (dB)
+    if (c.from_tolerances)
+        for (const methods::MaskBand& band : methods::mask(r.tolerances)) {
+            picture::MaskBand m;
+            m.low = band.low;
+            m.high = band.high;
+            m.lowest_db = band.floor > 0 ? 20 * std::log10(band.floor) : -INFINITY;
+            m.highest_db = 20 * std::log10(band.ceiling);
+            request.mask.push_back(m);
+        }
+    return request;
+}
+
+// The picture's file, of the kind its name asks for.
+bool write_picture(const SubcommandRequest& r, const picture::PlotRequest& request, RunOutputs& o)
+{
+    std::string bytes, why;
+    if (!picture::plot_file_bytes(request, r.plot_kind, bytes, why)) {
+        std::cerr << "fir: cannot draw " << shown_path(r.plot) << ": " << why << "\n";
+        return false;
+    }
+    if (write_output(o, o.plot, bytes)) return true;
+    return false;
 }
 
 }  // namespace
@@ -755,7 +807,8 @@ int run_subcommand(int argc, char* argv[])
     // written: a second run into the same files is refused here, and so are two outputs that
     // name one file.
     RunOutputs o;
-    o.coefficients = o.files.add(r.output.empty() ? "-" : r.output, "--output");
+    // (several files to analyse write no coefficient file: their figures go to standard output)
+    if (r.more_inputs.empty()) o.coefficients = o.files.add(r.output.empty() ? "-" : r.output, "--output");
     if (!r.response.empty()) o.response = o.files.add(r.response, "--response");
     if (!r.plot.empty()) o.plot = o.files.add(r.plot, "--plot");
     {
@@ -785,7 +838,21 @@ int run_subcommand(int argc, char* argv[])
             return 2;
         }
     }
+    // further files: their taps and figures, for the picture and standard output
+    std::vector<std::vector<double>> more_taps(r.more_inputs.size());
+    std::vector<RunReport> more(r.more_inputs.size());
+    for (std::size_t i = 0; i < r.more_inputs.size(); i++) {
+        formats::ReadTaps held;
+        if (int failed = read_taps(r, r.more_inputs[i], who, held)) return failed;
+        more_taps[i] = held.taps;
+        SubcommandRequest one = r;
+        one.input = r.more_inputs[i];
+        Computed each;
+        each.taps = more_taps[i];
+        result(one, each, more[i]);
+    }
     int status = 0;
+    for (const analysis::CutoffWarning& w : report.warnings) std::cerr << who << ": " << warning_text(report, w) << "\n";
     if (c.quantised)
         for (const std::string& clipped : formats::clipped_messages(c.integers.q)) {
             std::cerr << who << ": " << clipped << "\n";
@@ -827,27 +894,45 @@ int run_subcommand(int argc, char* argv[])
         std::cerr << who << ": the design does not meet its tolerances (" << figures << "); the file is written\n";
         status = 1;
     }
-    if (!write_coefficients(r, c, report, o)) status = 1;
-    if (!r.vectors.empty() && !write_vectors(r, c, report, who)) status = 1;
-    if (o.response >= 0 && !write_response(r, c, o)) status = 1;
-    platform::Canvas canvas;
-    if (!r.plot.empty() || show_here) draw_plot(c, report, canvas);
-    if (o.plot >= 0) {
-        std::string why;
-        auto write = [&](std::FILE* file, std::string& reason) { return platform::write_png(canvas, file, reason); };
-        if (!o.files.write(o.plot, write, why)) {
-            std::cerr << "fir: cannot write " << shown_path(r.plot) << ": " << why << "\n";
-            status = 1;
-        }
+    if (r.more_inputs.empty()) {
+        if (!write_coefficients(r, c, report, o)) status = 1;
+        if (!r.vectors.empty() && !write_vectors(r, c, report, who)) status = 1;
+        if (o.response >= 0 && !write_response(r, c, o)) status = 1;
     }
+    std::optional<picture::PlotRequest> request;
+    if (!r.plot.empty() || show_here) request = picture_of(r, c, report, more_taps, more);
+    if (o.plot >= 0 && !write_picture(r, *request, o)) status = 1;
     // The files replaced together, once every one is written; then the figures, which speak
     // of files in place (a set that failed has said why, and left every file as it was).
-    if (!commit_outputs(o)) status = 1;
-    else if (!write_summary(r, c, report)) status = 1;
+    if (!commit_outputs(o)) {
+        status = 1;
+    } else if (r.more_inputs.empty()) {
+        if (!write_summary(r, c, report)) status = 1;
+    } else {
+        // several files: each file's figures, one after the other
+        std::vector<const RunReport*> all{&report};
+        for (const RunReport& each : more) all.push_back(&each);
+        std::string text;
+        for (std::size_t i = 0; i < all.size(); i++) {
+            if (i) text += "\n";
+            for (const std::string& l : report_lines(*all[i])) text += "# " + l + "\n";
+        }
+        std::cout << text << std::flush;
+        if (!std::cout) status = 1;
+    }
     if (show_here) {
-        const std::string title = "fir: " + report_title(report);
+        // the same picture at the display's size, with the key that ends it
+        platform::Canvas canvas;
+        request->footer = "press a key to end";
+        std::string why;
+        if (!picture::plot_canvas(*request, canvas, why)) {
+            std::cerr << "fir: " << why << "\n";
+            return 1;
+        }
+        const std::string title = "fir: " + request->title;
         if (int shown = run_session(session, [&] { show_picture(outputs, canvas, title); })) status = shown;
     }
+    if (request) picture::release_pictures();
     return status;
 }
 

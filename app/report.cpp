@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <nlohmann/json.hpp>
 
 #include "formats/comments.h"
@@ -12,7 +13,11 @@ namespace app {
 
 using analysis::Edge;
 using analysis::Figures;
+using analysis::CutoffWarning;
+using analysis::EdgeFigures;
 using analysis::PassbandFigures;
+using analysis::StopbandFigures;
+using analysis::TransitionFigures;
 using methods::filter_type_name;
 using methods::scale_frequency;
 using methods::window_name;
@@ -20,29 +25,6 @@ using methods::window_name;
 namespace {
 
 double nyquist(const RunReport& r) { return r.sample_rate > 0 ? r.sample_rate / 2 : 1.0; }
-
-// A gain as the report writes it: "-42.17 dB" (two decimals; "-inf dB" for an exact zero).
-std::string gain_text(double db)
-{
-    if (std::isinf(db)) return db < 0 ? "-inf dB" : "inf dB";
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.2f dB", std::fabs(db) < 0.005 ? 0.0 : db);
-    return buf;
-}
-
-// six significant digits
-std::string short_number(double v)
-{
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.6g", v);
-    return buf;
-}
-
-// A frequency given as a fraction of Nyquist, in the report's unit: "4000 Hz", "0.25".
-std::string frequency_text(const RunReport& r, double fraction)
-{
-    return r.sample_rate > 0 ? short_number(fraction * nyquist(r)) + " Hz" : short_number(fraction);
-}
 
 std::string edges_text(const RunReport& r, const std::vector<Edge>& edges)
 {
@@ -62,14 +44,47 @@ std::string cutoffs_text(const RunReport& r)
     return s;
 }
 
+// A gain: a number, or the strings "-inf" (an exact zero) and "inf".
 nlohmann::ordered_json gain_json(double db)
 {
-    return std::isfinite(db) ? nlohmann::ordered_json(db) : nlohmann::ordered_json(nullptr);
+    if (std::isinf(db)) return db < 0 ? "-inf" : "inf";
+    return nlohmann::ordered_json(db);
+}
+
+// A frequency in the report's unit, rounded to the six significant digits the figures hold in
+// their text, so that the JSON and the text say the same.
+double held(double v)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.6g", v);
+    return std::strtod(buf, nullptr);
 }
 
 nlohmann::ordered_json frequency_json(const RunReport& r, double fraction)
 {
-    return std::isnan(fraction) ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(fraction * nyquist(r));
+    return nlohmann::ordered_json(fraction * nyquist(r));
+}
+
+// Sets `key` to the frequency, or leaves it out when there is none (nan).
+void put_frequency(nlohmann::ordered_json& j, const char* key, const RunReport& r, double fraction)
+{
+    if (!std::isnan(fraction)) j[key] = frequency_json(r, fraction);
+}
+
+// The edges of one kind ("low", "high": below and above the reference), those that exist.
+nlohmann::ordered_json edges_json(const RunReport& r, const std::vector<Edge>& edges)
+{
+    nlohmann::ordered_json j = nlohmann::ordered_json::object();
+    for (const Edge& e : edges) put_frequency(j, e.upward ? "high" : "low", r, e.frequency);
+    return j;
+}
+
+// The passband's measured ends: its edges on searched sides, DC or Nyquist on the others.
+void passband_ends(const PassbandFigures& p, double& low, double& high)
+{
+    low = p.band.from_low_side ? NAN : 0;
+    high = p.band.from_high_side ? NAN : 1;
+    for (const Edge& e : p.edges) (e.upward ? high : low) = e.frequency;
 }
 
 }  // namespace
@@ -80,6 +95,35 @@ namespace {
 std::string taps_text(int n) { return std::to_string(n) + (n == 1 ? " tap" : " taps"); }
 
 }  // namespace
+
+std::string gain_text(double db)
+{
+    if (std::isinf(db)) return db < 0 ? "-inf dB (a zero)" : "inf dB";
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.2f dB", std::fabs(db) < 0.005 ? 0.0 : db);
+    return buf;
+}
+
+std::string short_number(double v)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.6g", v);
+    return buf;
+}
+
+
+std::string warning_text(const RunReport& r, const CutoffWarning& w)
+{
+    return "warning: the taps cannot realise the cutoff " + frequency_text(r, w.cutoff) + ": the gain there is " +
+           gain_text(w.gain_db) + " from the passband's reference" +
+           (std::isnan(w.minus6) ? std::string(", and it never falls 6 dB")
+                                 : ", its -6 dB point lies at " + frequency_text(r, w.minus6));
+}
+
+std::string frequency_text(const RunReport& r, double fraction)
+{
+    return r.sample_rate > 0 ? short_number(fraction * nyquist(r)) + " Hz" : short_number(fraction);
+}
 
 std::vector<std::string> report_lines(const RunReport& r)
 {
@@ -168,19 +212,35 @@ std::vector<std::string> report_lines(const RunReport& r)
         lines.push_back("not linear phase; no passband to measure the group delay in");
     else
         lines.push_back("not linear phase: group delay " + short_number(f.delay_low) + " to " + short_number(f.delay_high) +
-                        " samples over the passbands");
+                        " samples over the passbands (to their -3 dB points)");
     lines.push_back("gain at DC " + gain_text(f.dc_gain_db) + ", at Nyquist " + gain_text(f.nyquist_gain_db));
+    auto maybe = [&](double fraction) { return std::isnan(fraction) ? std::string("none") : frequency_text(r, fraction); };
     for (const PassbandFigures& p : f.passbands) {
-        std::string s = "passband " + frequency_text(r, p.band.low) + " to " + frequency_text(r, p.band.high) + " (" +
-                        gain_text(p.reference_gain_db) + " at " + frequency_text(r, p.band.reference) + ")";
-        if (!p.minus3.empty()) s += ": -3 dB at " + edges_text(r, p.minus3) + ", -6 dB at " + edges_text(r, p.minus6);
+        double low, high;
+        passband_ends(p, low, high);
+        std::string s = "passband " + maybe(low) + " to " + maybe(high) + ": " + gain_text(p.reference_gain_db) + " at " +
+                        frequency_text(r, p.band.reference);
+        if (p.has_ripple) s += ", ripple " + gain_text(p.ripple_db) + " peak to peak";
+        else s += ", no ripple (its edges are its -3 dB points)";
+        if (!p.minus3.empty()) s += ", -3 dB at " + edges_text(r, p.minus3) + ", -6 dB at " + edges_text(r, p.minus6);
         lines.push_back(s);
     }
+    for (const TransitionFigures& t : f.transitions)
+        lines.push_back("transition " + frequency_text(r, std::min(t.from, t.to)) + " to " +
+                        frequency_text(r, std::max(t.from, t.to)) + ", width " + frequency_text(r, t.width()));
+    for (const StopbandFigures& s : f.stopbands)
+        lines.push_back("stopband " + frequency_text(r, s.low) + " to " + frequency_text(r, s.high) + ": peak gain " +
+                        gain_text(s.peak_db) + " at " + frequency_text(r, s.peak_frequency));
     if (f.has_stopband_peak)
         lines.push_back("peak stopband gain " + gain_text(f.stopband_peak_db) + " at " +
                         frequency_text(r, f.stopband_peak_frequency));
     else
         lines.push_back("no stopband");
+    for (const EdgeFigures& e : f.from_edges)
+        lines.push_back("from the stopband edge " + frequency_text(r, e.edge) + " (" + frequency_text(r, e.low) + " to " +
+                        frequency_text(r, e.high) + "): peak gain " + gain_text(e.peak_db) + " at " +
+                        frequency_text(r, e.peak_frequency));
+    for (const CutoffWarning& w : r.warnings) lines.push_back(warning_text(r, w));
     lines.push_back(taps_text(f.taps) + ", h[0] to h[" + std::to_string(f.taps - 1) + "]");
     return lines;
 }
@@ -203,7 +263,8 @@ std::vector<std::string> quantisation_lines(const RunReport& r)
 static nlohmann::ordered_json quantisation_json(const QuantisedDesign& d, const Figures& before)
 {
     using nlohmann::ordered_json;
-    auto db = [](double v) { return std::isfinite(v) ? ordered_json(v) : ordered_json(nullptr); };
+    // as the report's gains: a number, or "-inf" for an exact zero
+    auto db = [](double v) { return std::isinf(v) ? ordered_json(v < 0 ? "-inf" : "inf") : ordered_json(v); };
     ordered_json j;
     ordered_json q;
     q["bits"] = d.q.bits;
@@ -215,8 +276,8 @@ static nlohmann::ordered_json quantisation_json(const QuantisedDesign& d, const 
     ordered_json clipped = ordered_json::array();
     for (const formats::ClippedTap& c : d.q.clipped) clipped.push_back(c.index);
     q["clipped"] = clipped;
-    q["stopband_peak_db_before"] = before.has_stopband_peak ? db(before.stopband_peak_db) : ordered_json(nullptr);
-    q["stopband_peak_db_after"] = d.figures.has_stopband_peak ? db(d.figures.stopband_peak_db) : ordered_json(nullptr);
+    if (before.has_stopband_peak) q["stopband_peak_db_before"] = db(before.stopband_peak_db);
+    if (d.figures.has_stopband_peak) q["stopband_peak_db_after"] = db(d.figures.stopband_peak_db);
     q["largest_tap_error"] = d.largest_error;
     j["quantization"] = q;
     j["integers"] = d.q.taps;
@@ -232,6 +293,26 @@ std::string quantised_legend(const RunReport& r)
     return label;
 }
 
+namespace {
+
+// Every member whose value is null, in every object of `j`, taken away.
+void drop_nulls(nlohmann::ordered_json& j)
+{
+    if (j.is_object()) {
+        for (auto it = j.begin(); it != j.end();) {
+            if (it->is_null()) it = j.erase(it);
+            else {
+                drop_nulls(*it);
+                ++it;
+            }
+        }
+    } else if (j.is_array()) {
+        for (auto& e : j) drop_nulls(e);
+    }
+}
+
+}  // namespace
+
 std::string report_json_members(const RunReport& r)
 {
     using nlohmann::ordered_json;
@@ -241,7 +322,6 @@ std::string report_json_members(const RunReport& r)
     j["command"] = r.designed ? "design" : "analyse";
     if (!r.command_line.empty()) j["command_line"] = r.command_line;
     ordered_json params;
-    const ordered_json rate = r.sample_rate > 0 ? ordered_json(r.sample_rate) : ordered_json(nullptr);
     if (r.designed && r.shape) {
         const ShapeReport& d = *r.shape;
         params["type"] = filter_type_name(r.request.type);
@@ -256,18 +336,16 @@ std::string report_json_members(const RunReport& r)
             params["antisymmetric"] = d.antisymmetric;
             params["window"] = window_name(r.request.window);
         }
-        params["sample_rate"] = rate;
     } else if (r.designed) {
         params["type"] = filter_type_name(r.request.type);
         params["taps"] = r.request.taps;
         params["window"] = window_name(r.request.window);
         params["scale"] = r.request.scale;
         params["cutoffs"] = r.cutoffs_given;
-        params["sample_rate"] = rate;
     } else {
         params["input"] = r.input;
-        params["sample_rate"] = rate;
     }
+    if (r.sample_rate > 0) params["sample_rate"] = r.sample_rate;
     j["parameters"] = params;
     if (const ShapeReport* m = r.window_minimum_phase)
         j["minimum_phase"] = {{"method", methods::minimum_phase_method_name(m->minimum_phase_method)},
@@ -326,33 +404,73 @@ std::string report_json_members(const RunReport& r)
     fig["taps"] = f.taps;
     fig["linear_phase"] = f.linear_phase();
     fig["symmetry"] = f.symmetric ? "symmetric" : f.antisymmetric ? "antisymmetric" : "none";
-    fig["group_delay"] = std::isnan(f.delay_low) ? ordered_json(nullptr) : ordered_json({f.delay_low, f.delay_high});
+    if (!std::isnan(f.delay_low)) fig["group_delay"] = {held(f.delay_low), held(f.delay_high)};
     fig["dc_gain_db"] = gain_json(f.dc_gain_db);
     fig["nyquist_gain_db"] = gain_json(f.nyquist_gain_db);
     ordered_json bands = ordered_json::array();
     for (const PassbandFigures& p : f.passbands) {
         ordered_json b;
-        b["low"] = frequency_json(r, p.band.low);
-        b["high"] = frequency_json(r, p.band.high);
+        double low, high;
+        passband_ends(p, low, high);
+        put_frequency(b, "low", r, low);
+        put_frequency(b, "high", r, high);
         b["reference"] = frequency_json(r, p.band.reference);
         b["reference_gain_db"] = gain_json(p.reference_gain_db);
-        ordered_json m3 = ordered_json::array(), m6 = ordered_json::array();
-        for (const Edge& e : p.minus3) m3.push_back(frequency_json(r, e.frequency));
-        for (const Edge& e : p.minus6) m6.push_back(frequency_json(r, e.frequency));
-        b["minus_3db"] = m3;
-        b["minus_6db"] = m6;
+        if (p.has_ripple) b["ripple_db"] = gain_json(p.ripple_db);
+        b["minus_3db"] = edges_json(r, p.minus3);
+        b["minus_6db"] = edges_json(r, p.minus6);
         bands.push_back(b);
     }
     fig["passbands"] = bands;
-    fig["stopband_peak_db"] = f.has_stopband_peak ? gain_json(f.stopband_peak_db) : ordered_json(nullptr);
-    fig["stopband_peak_frequency"] =
-        f.has_stopband_peak ? frequency_json(r, f.stopband_peak_frequency) : ordered_json(nullptr);
+    ordered_json transitions = ordered_json::array();
+    for (const TransitionFigures& t : f.transitions) {
+        ordered_json o;
+        o["from"] = frequency_json(r, t.from);
+        o["to"] = frequency_json(r, t.to);
+        o["width"] = frequency_json(r, t.width());
+        transitions.push_back(o);
+    }
+    fig["transitions"] = transitions;
+    ordered_json stopbands = ordered_json::array();
+    for (const StopbandFigures& s : f.stopbands) {
+        ordered_json o;
+        o["low"] = frequency_json(r, s.low);
+        o["high"] = frequency_json(r, s.high);
+        o["peak_db"] = gain_json(s.peak_db);
+        o["peak_frequency"] = frequency_json(r, s.peak_frequency);
+        stopbands.push_back(o);
+    }
+    fig["stopbands"] = stopbands;
+    if (f.has_stopband_peak) {
+        fig["stopband_peak_db"] = gain_json(f.stopband_peak_db);
+        fig["stopband_peak_frequency"] = frequency_json(r, f.stopband_peak_frequency);
+    }
+    if (!f.from_edges.empty()) {
+        ordered_json edges = ordered_json::array();
+        for (const EdgeFigures& e : f.from_edges) {
+            ordered_json o;
+            o["edge"] = frequency_json(r, e.edge);
+            o["low"] = frequency_json(r, e.low);
+            o["high"] = frequency_json(r, e.high);
+            o["peak_db"] = gain_json(e.peak_db);
+            o["peak_frequency"] = frequency_json(r, e.peak_frequency);
+            edges.push_back(o);
+        }
+        fig["from_stopband_edges"] = edges;
+    }
+    if (!r.warnings.empty()) {
+        ordered_json warnings = ordered_json::array();
+        for (const CutoffWarning& w : r.warnings) warnings.push_back(warning_text(r, w));
+        fig["warnings"] = warnings;
+    }
     j["figures"] = fig;
     if (r.quantised) {
         const ordered_json q = quantisation_json(*r.quantised, f);
         j["quantization"] = q["quantization"];
         j["integers"] = q["integers"];
     }
+    // A member with nothing to say is absent, never null (one meaning for each member).
+    drop_nulls(j);
     // A name that is not UTF-8 keeps its other bytes; each invalid one becomes U+FFFD.
     std::string text = j.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
     // without the braces and their line ends
@@ -373,15 +491,12 @@ std::string report_title(const RunReport& r)
            window_name(r.request.window) + ", " + cutoffs_text(r);
 }
 
-namespace {
-
-// A few short lines of figures for the plot's corner.
 std::vector<std::string> report_corner(const RunReport& r)
 {
-    // four significant digits, the unit once at the end of a line: short enough for the plot
+    // six significant digits as everywhere, the unit once at the end of a line
     auto f4 = [&](double fraction) {
         char buf[32];
-        std::snprintf(buf, sizeof buf, "%.4g", fraction * nyquist(r));
+        std::snprintf(buf, sizeof buf, "%.6g", fraction * nyquist(r));
         return std::isnan(fraction) ? std::string("none") : std::string(buf);
     };
     const std::string unit = r.sample_rate > 0 ? " Hz" : "";
@@ -395,24 +510,20 @@ std::vector<std::string> report_corner(const RunReport& r)
     lines.push_back(f.linear_phase() ? "linear phase, delay " + short_number(f.delay_low) + " samples"
                                      : std::string("not linear phase"));
     lines.push_back("DC " + gain_text(f.dc_gain_db) + ", Nyquist " + gain_text(f.nyquist_gain_db));
-    for (const PassbandFigures& p : f.passbands)
+    for (const PassbandFigures& p : f.passbands) {
         if (!p.minus3.empty())
-            lines.push_back("-3 dB at " + edges(p.minus3) + unit + ", -6 dB at " + edges(p.minus6) + unit);
+            lines.push_back("-3 dB at " + edges(p.minus3) + unit + ", -6 dB at " + edges(p.minus6) + unit +
+                            (p.has_ripple ? ", ripple " + gain_text(p.ripple_db) : std::string()));
+        else if (p.has_ripple)
+            lines.push_back("ripple " + gain_text(p.ripple_db));
+    }
     if (f.has_stopband_peak)
         lines.push_back("stopband peak " + gain_text(f.stopband_peak_db) + " at " + f4(f.stopband_peak_frequency) + unit);
+    else
+        lines.push_back("no stopband");
+    for (const EdgeFigures& e : f.from_edges)
+        lines.push_back("from " + f4(e.edge) + unit + ": peak " + gain_text(e.peak_db) + " at " + f4(e.peak_frequency) + unit);
     return lines;
-}
-
-}  // namespace
-
-picture::PlotWords plot_words(const RunReport& r)
-{
-    picture::PlotWords words;
-    words.title = report_title(r);
-    words.corner = report_corner(r);
-    words.sample_rate = r.sample_rate;
-    if (r.designed) words.cutoffs = r.request.cutoffs;
-    return words;
 }
 
 }  // namespace app

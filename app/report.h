@@ -7,15 +7,24 @@
 //   "program"     "fir 1.0.0"
 //   "command"     "design" or "analyse"
 //   "parameters"  design: "type", "taps", "window", "scale" (bool), "cutoffs" (as given),
-//                 "sample_rate" (Hz, or null); analyse: "input" (the path, "-" for standard input),
+//                 "sample_rate" (Hz, absent when none); analyse: "input" (the path, "-" for standard input),
 //                 "sample_rate"
 //   "frequency_unit"  "Hz" or "nyquist" (the unit of every frequency in "figures")
 //   "figures"     "taps", "linear_phase" (bool), "symmetry" ("symmetric", "antisymmetric" or
-//                 "none"), "group_delay" ([least, greatest] in samples), "dc_gain_db",
-//                 "nyquist_gain_db", "passbands" (each: "low", "high", "reference",
-//                 "reference_gain_db", "minus_3db", "minus_6db": the edges' frequencies, the
-//                 lower side first, null where the gain never falls so far), "stopband_peak_db",
-//                 "stopband_peak_frequency" (null when there is no stopband)
+//                 "none"), "group_delay" ([least, greatest] in samples, over the passbands to
+//                 their -3 dB points), "dc_gain_db", "nyquist_gain_db",
+//                 "passbands" (each: "low", "high" (its measured edges, or 0 and Nyquist),
+//                 "reference", "reference_gain_db", "ripple_db" (peak to peak), "minus_3db" and
+//                 "minus_6db" (objects: "low" below the reference, "high" above it)),
+//                 "transitions" (each: "from" the passband's edge, "to" the stopband's start,
+//                 "width"), "stopbands" (each: "low", "high", "peak_db", "peak_frequency"),
+//                 "stopband_peak_db", "stopband_peak_frequency" (the largest of the stopbands'),
+//                 "from_stopband_edges" (per --stopband edge: "edge", "low", "high", "peak_db",
+//                 "peak_frequency"), "warnings" (texts: cutoffs the taps do not realise)
+// Every member has one meaning.  A gain is a number in dB, or the string "-inf" for an exact
+// zero of the response (or "inf").  A figure that does not exist (no stopband, no ripple, an
+// edge the gain never reaches, no passband for the group delay) is left out: its member is
+// absent, never null.
 // A design from tolerances adds, after "parameters":
 //   "method"        "kaiser", "remez" or "firls" (the one written)
 //   "specification" "type", "passband", "stopband" (edges as given), "ripple_db", "attenuation_db",
@@ -24,17 +33,16 @@
 //                   "ripple_margin_db", "attenuation_margin_db" (positive when met)
 //   "estimate"      "kaiserord_taps", "kaiser_beta" (kaiserord's length and kaiser_beta(A)),
 //                   "herrmann_taps"
-//   "iterations", "deviation"  remez's (null otherwise)
-//   "condition_number"         firls's normal equations (null otherwise)
-//   "methods_tried" [{"method", "taps", "meets"}] (taps null where none was found)
-//   "minimum_phase" null, or {"method", "magnitude_error"} (max | |H_min| - sqrt|H| |); a window
+//   "iterations", "deviation"  remez's (absent otherwise)
+//   "condition_number"         firls's normal equations (absent otherwise)
+//   "methods_tried" [{"method", "taps", "meets"}] (taps absent where none was found)
+//   "minimum_phase" absent, or {"method", "magnitude_error"} (max | |H_min| - sqrt|H| |); a window
 //                   design made minimum phase has it too, after "parameters" (whose "taps" is then
 //                   the linear-phase length)
 // A multiband, differentiator, hilbert or arbitrary design has as "parameters" "type", "taps",
 // "bands", "desired", "weight" (or "frequencies", "gains", "antisymmetric", "window") and
 // "sample_rate", then "method", "iterations", "deviation", "condition_number", "sign"
 // ("textbook": hilbert's taps are -1 x scipy's; else "scipy") and "minimum_phase".
-// A gain of -inf (an exact zero) is null in JSON.
 #pragma once
 
 #include <string>
@@ -45,7 +53,6 @@
 #include "methods/minimum_phase.h"
 #include "methods/tolerances.h"
 #include "methods/window_design.h"
-#include "picture/response_plot.h"
 
 namespace app {
 
@@ -87,6 +94,7 @@ struct RunReport {
     double sample_rate = 0;              // Hz; 0 when none was given
     std::string command_line;            // the run's own, as shell words ("" to leave it out)
     analysis::Figures figures;
+    std::vector<analysis::CutoffWarning> warnings;  // design: the cutoffs its taps do not realise
     const QuantisedDesign* quantised = nullptr;  // with --quantize: the integers and their figures
     const ToleranceReport* tolerances = nullptr;  // a design from tolerances
     const ShapeReport* shape = nullptr;           // a multiband, differentiator, hilbert or arbitrary design
@@ -105,7 +113,17 @@ std::string quantised_legend(const RunReport& report);
 std::string report_json_members(const RunReport& report);
 // The title of the plot: "lowpass, 101 taps, kaiser:8, cutoff 4000 Hz".
 std::string report_title(const RunReport& report);
-// The plot's words: the title, the corner, the axis's sample rate and a design's cutoffs.
-picture::PlotWords plot_words(const RunReport& report);
+// A few short lines of figures for the plot's corner.
+std::vector<std::string> report_corner(const RunReport& report);
+
+// A gain as the report writes it: "-42.17 dB" (two decimals; "-inf dB (a zero)" for an exact zero).
+std::string gain_text(double db);
+// A number as the report writes it: six significant digits ("%.6g").
+std::string short_number(double v);
+
+// A frequency given as a fraction of Nyquist, in the report's unit: "4000 Hz", "0.25".
+std::string frequency_text(const RunReport& report, double fraction);
+// The line of a cutoff the taps do not realise ("warning: ...").
+std::string warning_text(const RunReport& report, const analysis::CutoffWarning& warning);
 
 }  // namespace app

@@ -221,6 +221,41 @@ bool subcommand_request(const CommandLine& c, SubcommandRequest& r, RequestError
     r.points = c.points;
     r.show = c.show;
     r.display = c.display;
+    r.more_inputs = c.more_inputs;
+    if (!r.plot.empty()) picture::file_kind_of(r.plot, r.plot_kind);
+    r.plot_width = c.plot_width;
+    r.plot_height = c.plot_height;
+    if (!c.views.empty()) r.views = c.views;
+    r.db_low = c.db_low;
+    r.db_high = c.db_high;
+    r.log_frequency = c.log_frequency;
+    const double nyquist = c.sample_rate > 0 ? 0.5 * c.sample_rate : 1.0;
+    const std::string unit_rule = c.sample_rate > 0 ? "Hz up to FS/2 = " + frequency_in_hz(nyquist)
+                                                    : std::string("fractions of Nyquist up to 1 (or Hz with --sample-rate)");
+    if (!std::isnan(c.frequency_low)) {
+        if (c.frequency_high > nyquist) {
+            error = {RequestError::Kind::takes, "--frequency-range", unit_rule};
+            return false;
+        }
+        r.frequency_low = c.frequency_low / nyquist;
+        r.frequency_high = c.frequency_high / nyquist;
+    }
+    for (std::size_t i = 0; i < c.stopband.size(); i++) {
+        const double f = c.stopband[i];
+        if (!(f > 0 && f < nyquist) || (i > 0 && !(f > c.stopband[i - 1]))) {
+            error = {RequestError::Kind::takes, "--stopband", "rising edges above 0 and below Nyquist: " + unit_rule};
+            return false;
+        }
+        r.stopband_edges.push_back(f / nyquist);
+    }
+    if (!r.more_inputs.empty()) {
+        const char* single = !c.output.empty() ? "--output" : !c.response.empty() ? "--response"
+                             : c.quantisation.on ? "--quantize" : nullptr;
+        if (single) {
+            error = {RequestError::Kind::takes, single, "one input file; with several, only the figures and the picture"};
+            return false;
+        }
+    }
     if (r.design) {
         if (!c.have_type) {
             error = {Kind::missing, "the type", "lowpass, highpass, bandpass, bandstop, multiband, differentiator, hilbert or arbitrary"};
@@ -234,7 +269,9 @@ bool subcommand_request(const CommandLine& c, SubcommandRequest& r, RequestError
         r.filter.scale = c.scale;
         // fir design's window is hamming unless named, as scipy's firwin (the classic's stays rectangular)
         r.filter.window = c.have_window ? c.window : methods::Window{methods::WindowKind::hamming, 0};
-        const bool any_tolerance = c.have_passband || c.have_stopband || c.have_ripple || c.have_attenuation;
+        // --stopband alone is the edge the figures measure the attenuation from, on any design;
+        // with the passband, ripple or attenuation it is a tolerance
+        const bool any_tolerance = c.have_passband || c.have_ripple || c.have_attenuation;
         if (!methods::is_window_type(c.type)) {
             if (any_tolerance || c.have_cutoff) {
                 error = {Kind::design, c.have_cutoff ? "--cutoff" : "--passband", std::string("a ") +

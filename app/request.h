@@ -72,6 +72,7 @@ struct SubcommandRequest {
     bool minimum_phase = false;
     methods::MinimumPhaseMethod minimum_phase_method = methods::MinimumPhaseMethod::homomorphic;
     std::string input = "-";           // analyse: the file read, "-" standard input
+    std::vector<std::string> more_inputs;  // analyse: further files, in the picture and the figures
     double sample_rate = 0;            // Hz; 0: none given
     formats::Format format = formats::Format::text;  // --format, else the output's extension, else text
     std::string output;                // "" or "-": standard output
@@ -85,6 +86,14 @@ struct SubcommandRequest {
     int points = 4097;
     bool show = false;
     platform::DisplayKind display = platform::DisplayKind::automatic;
+    // the picture: its file's kind, size, panels and ranges (frequencies as fractions of Nyquist)
+    picture::FileKind plot_kind = picture::FileKind::png;
+    int plot_width = 640, plot_height = 480;
+    std::vector<picture::View> views{picture::View::magnitude};
+    double db_low = NAN, db_high = NAN;
+    double frequency_low = NAN, frequency_high = NAN;
+    bool log_frequency = false;
+    std::vector<double> stopband_edges;  // fractions of Nyquist, rising
 };
 bool subcommand_request(const CommandLine& line, SubcommandRequest& request, RequestError& error);
 

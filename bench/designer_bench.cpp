@@ -1,6 +1,6 @@
 // designer_bench: what fir design costs inside the process for the largest design, 65,535 taps
-// with a Kaiser window and its response at 65,537 points: the design, the response, the figures
-// and the response file's text apart, and all of them together.  bench/scipy_design.py does the
+// with a Kaiser window and its response at 65,537 points: the design, the response, the figures,
+// the response file's text and the picture apart, and all of them together.  bench/scipy_design.py does the
 // same with scipy.signal.firwin and freqz, for the comparison of computation with computation.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -15,6 +15,7 @@
 #include "analysis/response.h"
 #include "methods/window_design.h"
 #include "formats/response_csv.h"
+#include "picture/plot.h"
 
 namespace {
 
@@ -68,6 +69,26 @@ void DesignerResponseText(benchmark::State& state)
         benchmark::DoNotOptimize(formats::response_csv({&resp.frequency, &resp.magnitude, &resp.gain_db, &resp.phase}));
 }
 BENCHMARK(DesignerResponseText)->Unit(benchmark::kMillisecond);
+
+// The picture of the largest design's magnitude at 65,537 points, as PNG (cairo loaded before).
+void DesignerPicture(benchmark::State& state)
+{
+    const std::vector<double> taps = methods::design_taps(largest());
+    analysis::Response resp = analysis::frequency_response(taps, 65537, false);
+    picture::PlotRequest r;
+    r.title = "lowpass, 65535 taps, kaiser:8, cutoff 0.1";
+    picture::Curve c;
+    c.frequency = resp.frequency;
+    c.gain_db = resp.gain_db;
+    r.curves.push_back(c);
+    r.deepest_db = -80;
+    std::string bytes, why;
+    for (auto _ : state) {
+        if (!picture::plot_file_bytes(r, picture::FileKind::png, bytes, why)) state.SkipWithError(why.c_str());
+        benchmark::DoNotOptimize(bytes);
+    }
+}
+BENCHMARK(DesignerPicture)->Unit(benchmark::kMillisecond);
 
 extern "C" char** environ;
 

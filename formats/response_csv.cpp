@@ -18,8 +18,9 @@ namespace formats {
 
 namespace {
 
-// Room for one row: six numbers and their separators.
-constexpr std::size_t room_of_row = 6 * (platform::number_room + 1);
+// Room for one row: seven numbers (the quantised columns and the group delay at most) and their
+// separators.
+constexpr std::size_t room_of_row = 7 * (platform::number_room + 1);
 
 // Rows first to last - 1 of the response written at `at`, which has room_of_row characters for
 // each; returns their end.
@@ -39,15 +40,20 @@ char* put_rows(char* at, const ResponseColumns& r, std::size_t first, std::size_
             *at++ = ',';
             at = platform::put_shortest(at, 20 * std::log10((*r.quantized_magnitude)[k] / r.quantized_gain));
         }
+        if (r.group_delay) {
+            *at++ = ',';
+            if (!std::isnan((*r.group_delay)[k])) at = platform::put_shortest(at, (*r.group_delay)[k]);
+        }
         *at++ = '\n';
     }
     return at;
 }
 
-const char* header_of(const ResponseColumns& r)
+std::string header_of(const ResponseColumns& r)
 {
-    return r.quantized_magnitude ? "frequency,magnitude,gain_db,phase_rad,quantized_magnitude,quantized_gain_db\n"
-                                 : "frequency,magnitude,gain_db,phase_rad\n";
+    std::string h = r.quantized_magnitude ? "frequency,magnitude,gain_db,phase_rad,quantized_magnitude,quantized_gain_db"
+                                          : "frequency,magnitude,gain_db,phase_rad";
+    return h + (r.group_delay ? ",group_delay\n" : "\n");
 }
 
 }  // namespace
@@ -79,7 +85,8 @@ bool write_response_csv(std::FILE* file, const ResponseColumns& r, std::string& 
         if (std::fwrite(text, 1, size, file) != size) throw WriteFailed{errno ? errno : EIO};
     };
     try {
-        put(header_of(r), std::strlen(header_of(r)));
+        const std::string header = header_of(r);
+        put(header.data(), header.size());
         platform::run_in_order(
             pieces, slots.size(),
             [&](std::size_t i) {

@@ -11,7 +11,9 @@ namespace formats {
 
 // The columns of the response file, one row per point: frequency,magnitude,gain_db,phase_rad,
 // and with quantised taps quantized_magnitude,quantized_gain_db, the second
-// 20 log10(quantized_magnitude / quantized_gain) (the gain of --scale, 1 without it).
+// 20 log10(quantized_magnitude / quantized_gain) (the gain of --scale, 1 without it); then, when
+// given, group_delay in samples (empty where the response is 0).  The group delay comes last so
+// that the columns before it stay where they were.
 struct ResponseColumns {
     const std::vector<double>* frequency = nullptr;
     const std::vector<double>* magnitude = nullptr;
@@ -19,6 +21,7 @@ struct ResponseColumns {
     const std::vector<double>* phase = nullptr;
     const std::vector<double>* quantized_magnitude = nullptr;  // none: the four columns only
     double quantized_gain = 1;
+    const std::vector<double>* group_delay = nullptr;  // none: no group_delay column
 };
 
 // The response file: its header row, then one row per point.

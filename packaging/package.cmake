@@ -43,7 +43,8 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # libpng and the displays' libraries are loaded when first needed, not linked, so
 # dpkg-shlibdeps cannot see them: the package names them itself, at the versions built against.
-set(FIR_LOADED_DEPENDS "libpng16-16 (>= ${PNG_VERSION})" "libfftw3-double3 (>= ${FFTW3_VERSION})")
+set(FIR_LOADED_DEPENDS "libpng16-16 (>= ${PNG_VERSION})" "libfftw3-double3 (>= ${FFTW3_VERSION})"
+  "libcairo2 (>= ${CAIRO_VERSION})")
 if(FIR_WINDOW_DISPLAY)
   list(APPEND FIR_LOADED_DEPENDS "libsdl2-2.0-0 (>= ${SDL2_VERSION})" "libx11-6" "libxau6")
 endif()

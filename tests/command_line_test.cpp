@@ -91,8 +91,8 @@ TEST(CommandLine, EveryRefusalNamesTheOptionAsTyped)
         {{"--", "design"}, "fir: unexpected argument 'design'", "Usage: fir "},
         {{"design", "lowpass", "--taps=5", "--cutoff=0.5", "--show=yes"}, "fir design: --show takes no value",
          "Usage: fir design"},
-        {{"design", "lowpass", "--taps=5", "--cutoff=0.5", "--plot=lp.svg"},
-         "fir design: --plot takes a file name for a PNG picture (FILE.png, or a name without an extension)",
+        {{"design", "lowpass", "--taps=5", "--cutoff=0.5", "--plot=lp.jpg"},
+         "fir design: --plot takes a file name ending in .png, .svg or .pdf (or without an extension, for PNG)",
          "Usage: fir design"},
     };
     for (const auto& r : refusals) {

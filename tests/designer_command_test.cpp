@@ -12,7 +12,8 @@
 
 #include "formats/coefficient_formats.h"
 #include "app/report.h"
-#include "picture/response_plot.h"
+#include "app/designer_plot.h"
+#include "picture/plot.h"
 #include "methods/window_design.h"
 #include "support/pty_session.h"
 #include "support/waits.h"
@@ -31,6 +32,26 @@ PipeResult fir(const std::vector<std::string>& args, const std::string& input = 
 }
 
 std::string first_line(const std::string& s) { return s.substr(0, s.find('\n')); }
+
+// What cairo keeps between pictures is let go when the suite ends, as the program does after
+// its last picture (or the leak checker of the sanitizer build would count it).
+class ReleasePictures : public ::testing::Environment {
+public:
+    void TearDown() override { picture::release_pictures(); }
+};
+[[maybe_unused]] ::testing::Environment* const release = ::testing::AddGlobalTestEnvironment(new ReleasePictures);
+
+// The value pdfinfo gives for `key` ("Pages", "Page size"), its spaces trimmed.
+std::string pdfinfo_field(const std::string& out, const std::string& key)
+{
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);)
+        if (line.compare(0, key.size() + 1, key + ":") == 0) {
+            const std::size_t first = line.find_first_not_of(' ', key.size() + 1);
+            return first == std::string::npos ? std::string() : line.substr(first);
+        }
+    return "";
+}
 
 TEST(DesignerCommand, ErrorsAsOneTable)
 {
@@ -78,7 +99,28 @@ TEST(DesignerCommand, ErrorsAsOneTable)
         {{"design", "lowpass", "--taps=21", "--cutoff=0.5", "--frobnicate"}, 2, "unknown option '--frobnicate'", true},
         {{"design", "lowpass", "extra", "--taps=21", "--cutoff=0.5"}, 2, "unexpected argument 'extra'", true},
         {{"analyse", "--taps=21"}, 2, "fir analyse: unknown option '--taps'", true},
-        {{"analyse", "a.txt", "b.txt"}, 2, "unexpected argument 'b.txt'", true},
+        {{"analyse", "a.txt", "b.txt", "--output=c.txt"}, 2, "--output takes one input file", true},
+        {{"analyse", "a.txt", "b.txt", "--response=r.csv"}, 2, "--response takes one input file", true},
+        // the picture's options
+        {{"design", "lowpass", "--taps=21", "--cutoff=0.5", "--plot=" + dir.file("p.jpg")}, 2,
+         "--plot takes a file name ending in .png, .svg or .pdf", true},
+        {{"design", "lowpass", "--taps=21", "--cutoff=0.5", "--plot=" + dir.file("p.svg.gz")}, 2, "--plot takes a file name", true},
+        {{"design", "lowpass", "--taps=21", "--cutoff=0.5", "--plot-size=640"}, 2, "--plot-size takes WIDTHxHEIGHT", true},
+        {{"design", "lowpass", "--taps=21", "--cutoff=0.5", "--plot-size=10x10"}, 2, "each from 64 to 8192", true},
+        {{"design", "lowpass", "--taps=21", "--cutoff=0.5", "--view=magnitude,bode"}, 2,
+         "--view takes panels separated by commas: magnitude, passband, phase, group-delay, impulse, step", true},
+        {{"design", "lowpass", "--taps=21", "--cutoff=0.5", "--view=phase,"}, 2, "--view takes panels", true},
+        {{"design", "lowpass", "--taps=21", "--cutoff=0.5", "--db-range=0,-80"}, 2, "--db-range takes LOW,HIGH in dB, LOW below HIGH", true},
+        {{"design", "lowpass", "--taps=21", "--cutoff=0.5", "--db-range=-80"}, 2, "--db-range takes LOW,HIGH", true},
+        {{"design", "lowpass", "--taps=21", "--cutoff=0.5", "--frequency-range=0.5,0.2"}, 2,
+         "--frequency-range takes F1,F2 with 0 <= F1 < F2", true},
+        {{"design", "lowpass", "--taps=21", "--cutoff=0.5", "--frequency-range=0,1.5"}, 2,
+         "--frequency-range takes fractions of Nyquist up to 1", true},
+        {{"design", "lowpass", "--taps=21", "--cutoff=1000", "--sample-rate=8000", "--frequency-range=0,5000"}, 2,
+         "--frequency-range takes Hz up to FS/2 = 4000 Hz", true},
+        {{"design", "lowpass", "--taps=21", "--cutoff=0.5", "--log-frequency=yes"}, 2, "--log-frequency takes no value", true},
+        {{"design", "lowpass", "--taps=21", "--cutoff=0.5", "--stopband=0.7,0.6"}, 2, "--stopband takes rising edges", true},
+        {{"design", "lowpass", "--taps=21", "--cutoff=0.5", "--stopband=1"}, 2, "--stopband takes rising edges above 0 and below Nyquist", true},
         {{"analyse", missing}, 1, "fir analyse: cannot read " + missing + ": No such file or directory", false},
         {{"analyse", dir.file("bad.txt")}, 1, "fir analyse: " + dir.file("bad.txt") + ":3: 'abc' is not a number", false},
         {{"analyse", dir.file("bad.coe")}, 1, dir.file("bad.coe") + ":4: '2x' is not a number", false},
@@ -205,20 +247,26 @@ TEST(DesignerCommand, ReportsTheFigures)
     for (const char* key : {"\"program\": \"fir ", "\"command\": \"design\"", "\"type\": \"lowpass\"", "\"taps\": 101",
                             "\"window\": \"hamming\"", "\"scale\": true", "\"cutoffs\": [", "\"sample_rate\": 48000.0",
                             "\"frequency_unit\": \"Hz\"", "\"linear_phase\": true", "\"symmetry\": \"symmetric\"",
-                            "\"group_delay\": [", "\"dc_gain_db\": ", "\"nyquist_gain_db\": ", "\"minus_3db\": [",
-                            "\"minus_6db\": [", "\"stopband_peak_db\": -5", "\"stopband_peak_frequency\": ",
+                            "\"group_delay\": [", "\"dc_gain_db\": ", "\"nyquist_gain_db\": ", "\"minus_3db\": {",
+                            "\"minus_6db\": {", "\"stopband_peak_db\": -5", "\"stopband_peak_frequency\": ",
                             "\"coefficients\": ["})
         EXPECT_NE(r.out.find(key), std::string::npos) << key;
     const PipeResult t = fir({"design", "highpass", "--taps=31", "--cutoff=0.5", "--window=blackman"});
     ASSERT_EQ(t.status, 0);
     for (const char* line : {"# highpass filter designed by fir ", "blackman window, scaled to unity gain at 1\n",
                              "# cutoff 0.5 (fractions of Nyquist)\n", "# linear phase (symmetric taps), group delay 15 samples\n",
-                             "# passband 0.5 to 1 (0.00 dB at 1): -3 dB at 0.5", "# peak stopband gain -7"})
+                             "# passband 0.717059 to 1: 0.00 dB at 1, ripple 0.00 dB peak to peak, -3 dB at 0.534499, -6 dB at 0.500188\n",
+                             "# transition 0.266515 to 0.717059, width 0.450543\n", "# peak stopband gain -75.87 dB at 0.233333\n"})
         EXPECT_NE(t.out.find(line), std::string::npos) << line << "\n" << t.out;
     // an analysed minimum-phase pair: not linear phase, a range of delays
     const PipeResult a = fir({"analyse"}, "1\n0.5\n");
     ASSERT_EQ(a.status, 0) << a.err;
-    EXPECT_NE(a.out.find("# not linear phase: group delay -0.1"), std::string::npos) << a.out;
+    // (1/3 at DC to (0.5 c + 0.25) / (1.25 + c) = 0.167456 at the -3 dB point, where
+    // |H|^2 = 1.25 + c = 2.25 10^-0.3)
+    EXPECT_NE(a.out.find("# not linear phase: group delay 0.167456 to 0.333333 samples over the passbands (to their -3 dB "
+                         "points)\n"),
+              std::string::npos)
+        << a.out;
     EXPECT_NE(a.out.find("to 0.333333 samples over the passbands"), std::string::npos) << a.out;
 }
 
@@ -266,7 +314,9 @@ TEST(DesignerCommand, ResponseFileRows)
     std::vector<std::string> rows;
     for (std::string line; std::getline(in, line);) rows.push_back(line);
     ASSERT_EQ(rows.size(), 6u);
-    EXPECT_EQ(rows[0], "frequency,magnitude,gain_db,phase_rad");
+    EXPECT_EQ(rows[0], "frequency,magnitude,gain_db,phase_rad,group_delay");
+    // a linear-phase design's delay is (n - 1) / 2 wherever the response is not zero
+    EXPECT_NEAR(std::strtod(rows[2].substr(rows[2].rfind(',') + 1).c_str(), nullptr), 31.5, 1e-6) << rows[2];
     EXPECT_EQ(rows[1].rfind("0,", 0), 0u) << rows[1];
     EXPECT_NEAR(std::strtod(rows[1].c_str() + 2, nullptr), 1.0, 1e-12) << "unity at DC, as scaled";
     EXPECT_EQ(rows[3].rfind("2000,", 0), 0u);
@@ -299,7 +349,114 @@ TEST(DesignerCommand, ALargeResponseThatCannotBeWrittenFailsAndLeavesNoFile)
     EXPECT_EQ(dir.entries(), std::vector<std::string>{});
 }
 
-// The plot: the passband's trace on the 0 dB row, the cutoff's dashed line, the frame.
+// The picture as each kind of file, read by the tool that loads it, at three sizes: an SVG
+// xmllint parses, a PDF of one page of the size asked for by pdfinfo, a PNG netpbm reads.
+TEST(DesignerPicture, EveryKindOfFileReadByItsToolAtThreeSizes)
+{
+    FIR_REQUIRE_TOOL("/usr/bin/xmllint");
+    FIR_REQUIRE_TOOL("/usr/bin/pdfinfo");
+    FIR_REQUIRE_TOOL("/usr/bin/pngtopnm");
+    TempDir dir;
+    for (const char* size : {"640x480", "200x150", "1600x1200"}) {
+        const std::string w = std::string(size).substr(0, std::string(size).find('x')),
+                          h = std::string(size).substr(std::string(size).find('x') + 1);
+        for (const char* ext : {"svg", "pdf", "png"}) {
+            SCOPED_TRACE(std::string(size) + " " + ext);
+            const std::string path = dir.file(std::string("p-") + size + "." + ext);
+            const PipeResult r = fir({"design", "bandpass", "--taps=101", "--cutoff=3000,6000", "--sample-rate=48000",
+                                      "--output=" + dir.file("t.txt"), "--plot=" + path, std::string("--plot-size=") + size,
+                                      "--view=magnitude,passband,group-delay,impulse"});
+            ASSERT_EQ(r.status, 0) << r.err;
+            if (std::string(ext) == "svg") {
+                const PipeResult x = fir_test::run_command("/usr/bin/xmllint --noout '" + path + "'");
+                EXPECT_EQ(x.status, 0) << x.err;
+                EXPECT_NE(dir.read(std::string("p-") + size + ".svg").find("width=\"" + w + "pt\" height=\"" + h + "pt\""),
+                          std::string::npos);
+            } else if (std::string(ext) == "pdf") {
+                const PipeResult x = fir_test::run_command("/usr/bin/pdfinfo '" + path + "'");
+                EXPECT_EQ(x.status, 0) << x.err;
+                EXPECT_EQ(pdfinfo_field(x.out, "Pages"), "1") << x.out;
+                EXPECT_EQ(pdfinfo_field(x.out, "Page size"), w + " x " + h + " pts") << x.out;
+            } else {
+                const PipeResult x = fir_test::run_command("/usr/bin/pngtopnm '" + path + "' | head -c 20");
+                EXPECT_EQ(x.status, 0) << x.err;
+                EXPECT_EQ(x.out.rfind("P6\n" + w + " " + h + "\n", 0), 0u) << x.out;
+            }
+        }
+    }
+}
+
+// fir analyse of three files: each file's figures, one after the other, and one picture with a
+// curve in each file's colour.
+TEST(DesignerPicture, ThreeFilesOverlaidEachWithItsFigures)
+{
+    FIR_REQUIRE_TOOL("/usr/bin/pngtopnm");
+    TempDir dir;
+    const char* windows[] = {"rectangular", "hann", "kaiser:8"};
+    for (int i = 0; i < 3; i++)
+        ASSERT_EQ(fir({"design", "lowpass", "--taps=" + std::to_string(31 + 32 * i), "--cutoff=0.3",
+                       std::string("--window=") + windows[i], "--output=" + dir.file(std::to_string(i) + ".txt")})
+                      .status,
+                  0);
+    const PipeResult r = fir({"analyse", dir.file("0.txt"), dir.file("1.txt"), dir.file("2.txt"),
+                              "--plot=" + dir.file("three.png")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const char* taps : {"# 31 taps read from ", "# 63 taps read from ", "# 95 taps read from "})
+        EXPECT_NE(r.out.find(taps), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("\n0."), std::string::npos) << "no coefficients with several files";
+    // the filters' colours: blue, red and green (the palette's 0000AA, AA0000, 00AA00)
+    const PipeResult p = fir_test::run_command("/usr/bin/pngtopnm '" + dir.file("three.png") + "'");
+    ASSERT_EQ(p.status, 0) << p.err;
+    std::istringstream in(p.out);
+    std::string magic;
+    int w = 0, h = 0, max = 0;
+    in >> magic >> w >> h >> max;
+    in.get();
+    int seen[3] = {0, 0, 0};
+    for (long k = 0; k < static_cast<long>(w) * h; k++) {
+        const int red = in.get(), green = in.get(), blue = in.get();
+        seen[0] += red == 0 && green == 0 && blue == 0xAA;
+        seen[1] += red == 0xAA && green == 0 && blue == 0;
+        seen[2] += red == 0 && green == 0xAA && blue == 0;
+    }
+    for (int i = 0; i < 3; i++) EXPECT_GT(seen[i], 100) << "file " << i;
+}
+
+// A cutoff the taps cannot realise: a warning on standard error and in the report, the run
+// done; one they realise, none.
+TEST(DesignerCommand, ACutoffTheTapsCannotRealiseIsWarnedAbout)
+{
+    const PipeResult few = fir({"design", "lowpass", "--taps=11", "--cutoff=4000", "--sample-rate=48000",
+                                "--window=kaiser:8"});
+    ASSERT_EQ(few.status, 0) << few.err;
+    const std::string warning = "warning: the taps cannot realise the cutoff 4000 Hz: the gain there is -2.66 dB from "
+                                "the passband's reference, its -6 dB point lies at 5948.44 Hz";
+    EXPECT_EQ(few.err, "fir design: " + warning + "\n");
+    EXPECT_NE(few.out.find("# " + warning + "\n"), std::string::npos) << few.out;
+    const PipeResult enough = fir({"design", "lowpass", "--taps=101", "--cutoff=4000", "--sample-rate=48000",
+                                   "--window=kaiser:8"});
+    ASSERT_EQ(enough.status, 0);
+    EXPECT_EQ(enough.err, "");
+    EXPECT_EQ(enough.out.find("warning"), std::string::npos);
+}
+
+// --stopband: the least attenuation from the edge given, in the report and its JSON.
+TEST(DesignerCommand, LeastAttenuationFromTheStopbandEdgeGiven)
+{
+    const PipeResult r = fir({"design", "lowpass", "--taps=101", "--cutoff=4000", "--sample-rate=48000",
+                              "--window=hamming", "--stopband=5000"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("# from the stopband edge 5000 Hz (5000 Hz to 24000 Hz): peak gain -5"), std::string::npos)
+        << r.out;
+    const PipeResult j = fir({"design", "lowpass", "--taps=101", "--cutoff=4000", "--sample-rate=48000",
+                              "--window=hamming", "--stopband=5000", "--format=json"});
+    ASSERT_EQ(j.status, 0) << j.err;
+    EXPECT_NE(j.out.find("\"from_stopband_edges\": ["), std::string::npos) << j.out;
+    EXPECT_NE(j.out.find("\"edge\": 5000.0"), std::string::npos) << j.out;
+}
+
+// The plot: the passband's trace on the 0 dB row, the cutoff's dashed line, the frame, where
+// the panel's geometry puts them.
 TEST(DesignerPlot, TraceAndCutoffWhereTheGeometryPutsThem)
 {
     app::RunReport report;
@@ -309,25 +466,38 @@ TEST(DesignerPlot, TraceAndCutoffWhereTheGeometryPutsThem)
     report.request.cutoffs = {0.5};
     ASSERT_TRUE(methods::parse_window("hamming", report.request.window));
     const std::vector<double> taps = methods::design_taps(report.request);
-    report.figures = analysis::figures_of(taps, methods::design_passbands(report.request));
-    const analysis::Response resp = analysis::frequency_response(taps, analysis::analysis_points(101));
+    report.figures = analysis::figures_of(taps, {});
+    app::SubcommandRequest request;
+    app::PlottedFilter filter;
+    filter.taps = &taps;
+    filter.report = &report;
+    const picture::PlotRequest plot = app::plot_request(request, {filter});
     platform::Canvas c;
-    picture::draw_response_plot(c, resp, app::plot_words(report));
-    using F = picture::PlotFrame;
-    EXPECT_EQ(picture::plot_top_db(resp), 10);
-    const int zero_db = F::top + static_cast<int>(std::lround((F::bottom - F::top) / 12.0));  // 10 dB below the top, of 120
-    const int x_quarter = F::left + (F::right - F::left) / 4;
-    EXPECT_EQ(c.at(x_quarter, zero_db), 14) << "the passband's trace at 0 dB";
-    EXPECT_NE(c.at(x_quarter, zero_db - 3), 14);
-    const int x_cut = F::left + (F::right - F::left) / 2;
-    int cyan = 0;
-    for (int y = F::top; y <= F::bottom; y++) cyan += c.at(x_cut, y) == 3;
-    EXPECT_GT(cyan, (F::bottom - F::top) / 3) << "the cutoff's dashed line";
-    EXPECT_EQ(c.at(F::left, F::top + 5), 6);
-    EXPECT_EQ(c.at(F::right, F::bottom - 5), 6);
-    // the stopband, below -50 dB, has no trace above that level
-    const int x_stop = F::left + (F::right - F::left) * 3 / 4;
-    for (int y = F::top; y < F::top + (F::bottom - F::top) * 6 / 12; y++) EXPECT_NE(c.at(x_stop, y), 14) << y;
+    std::string why;
+    ASSERT_TRUE(picture::plot_canvas(plot, c, why)) << why;
+    const std::vector<picture::PanelGeometry> panels = picture::panel_geometry(plot);
+    ASSERT_EQ(panels.size(), 1u);
+    const picture::PanelGeometry& g = panels[0];
+    // from the peak (0 dB, the top at +10) to 20 dB below the stopband's -53 dB, in tens
+    EXPECT_EQ(g.y_high, 10);
+    EXPECT_EQ(g.y_low, -80);
+    // the display's colours: the filter yellow, the cutoff light cyan, the frame white on black
+    const int trace = 14, cutoff = 11, frame = 15;
+    const int zero_db = static_cast<int>(std::floor(g.y_at(0)));
+    const int x_quarter = static_cast<int>(g.x_at(0.25));
+    int near = 0;
+    for (int y = zero_db - 1; y <= zero_db + 1; y++) near += c.at(x_quarter, y) == trace;
+    EXPECT_GT(near, 0) << "the passband's trace at 0 dB";
+    EXPECT_NE(c.at(x_quarter, zero_db - 4), trace);
+    const int x_cut = static_cast<int>(std::floor(g.x_at(0.5)));
+    int dashes = 0;
+    for (int y = static_cast<int>(g.top); y <= static_cast<int>(g.bottom); y++) dashes += c.at(x_cut, y) == cutoff;
+    EXPECT_GT(dashes, static_cast<int>(g.bottom - g.top) / 4) << "the cutoff's dashed line";
+    EXPECT_EQ(c.at(static_cast<int>(g.left), static_cast<int>(g.top) + 5), frame) << "the frame";
+    EXPECT_EQ(c.at(static_cast<int>(g.right), static_cast<int>(g.bottom) - 5), frame);
+    // the stopband, below -50 dB, has no trace above -45 dB
+    const int x_stop = static_cast<int>(g.x_at(0.75));
+    for (int y = static_cast<int>(g.top) + 1; y < static_cast<int>(g.y_at(-45)); y++) EXPECT_NE(c.at(x_stop, y), trace) << y;
 }
 
 }  // namespace

@@ -378,16 +378,17 @@ TEST(DesignerFigures, SymmetryDelayAndGainsOfPlainTaps)
         {{0.5, 0.5}, true, false, 0.5, 0.5, 0, -INFINITY},
         {{0.5, 0, -0.5}, false, true, 1, 1, -INFINITY, -INFINITY},
         {{1, -1}, false, true, 0.5, 0.5, -INFINITY, 20 * std::log10(2.0)},
-        // a minimum-phase pair: the delay (0.5 cos w + 0.25) / (1.25 + cos w) falls from 1/3 at DC
-        // to -1/6 where the passband (|H| >= 1.5 / 2) ends, at cos w = -0.6875
-        {{1, 0.5}, false, false, -1.0 / 6, 1.0 / 3, 20 * std::log10(1.5), 20 * std::log10(0.5)},
+        // a minimum-phase pair: the delay (0.5 c + 0.25) / (1.25 + c), c = cos w, falls from 1/3
+        // at DC to its value at the passband's -3 dB point, where |H|^2 = 1.25 + c = 2.25 10^-0.3
+        {{1, 0.5}, false, false, (0.5 * (2.25 * std::pow(10, -0.3) - 1.25) + 0.25) / (2.25 * std::pow(10, -0.3)), 1.0 / 3,
+         20 * std::log10(1.5), 20 * std::log10(0.5)},
     };
     for (const auto& c : cases) {
         const Figures f = figures_of(c.taps, {});
         EXPECT_EQ(f.symmetric, c.symmetric) << c.taps.size();
         EXPECT_EQ(f.antisymmetric, c.antisymmetric) << c.taps.size();
-        // the grid reaches the end of a passband to within its step
-        const double within = c.symmetric || c.antisymmetric ? 1e-9 : 0.01;
+        // the delay at the end of a passband, summed there
+        const double within = 1e-9;
         EXPECT_NEAR(f.delay_low, c.delay_low, within) << c.taps.size();
         EXPECT_NEAR(f.delay_high, c.delay_high, 1e-9) << c.taps.size();
         for (const auto& g : {std::make_pair(f.dc_gain_db, c.dc_db), std::make_pair(f.nyquist_gain_db, c.nyquist_db)}) {

@@ -12,6 +12,8 @@
 
 #include <dirent.h>
 
+#include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -35,8 +37,9 @@ const char kLowPass5[] = "1\n5\n1\nkk";
 const char* const kSdl = "libSDL2-2.0.so.0";
 const char* const kChafa = "libchafa.so.0";
 const char* const kPng = "libpng16.so.16";
+const char* const kCairo = "libcairo.so.2";
 const std::vector<std::string> kAll = {kSdl, "libX11.so.6", "libXau.so.6", kChafa, "libglib-2.0.so.0", kPng,
-                                       "libfftw3.so.3"};
+                                       "libfftw3.so.3", kCairo};
 
 // What the loader wrote to LD_DEBUG_OUTPUT's files in `dir`: one line per library it loaded.
 std::string loader_trace(const TempDir& dir)
@@ -164,6 +167,60 @@ EnvSettings without(const char* soname, const TempDir& dir, EnvSettings env)
     EXPECT_EQ(made.status, 0) << made.err;
     env.push_back({"LD_LIBRARY_PATH", shadow});
     return env;
+}
+
+// fir design loads cairo (and with it libpng) only to draw a designer's picture.
+TEST(LibrariesLoaded, CairoOnlyForTheDesignersPicture)
+{
+    const struct {
+        const char* name;
+        std::vector<std::string> extra;  // after the design's options
+        std::vector<std::string> want;
+    } cases[] = {
+        {"coefficients only", {}, {"libfftw3.so.3"}},
+        {"the response file", {"--response=RESPONSE"}, {"libfftw3.so.3"}},
+        {"an SVG picture", {"--plot=PLOT.svg"}, {"libfftw3.so.3", kCairo}},
+        {"a PNG picture", {"--plot=PLOT.png"}, {"libfftw3.so.3", kCairo, kPng}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        std::vector<std::string> argv = {kFir, "design", "lowpass", "--taps=21", "--cutoff=0.3",
+                                         "--output=" + dir.file("taps.txt")};
+        for (std::string a : c.extra) {
+            for (const char* word : {"RESPONSE", "PLOT"}) {
+                const std::size_t at = a.find(word);
+                if (at != std::string::npos) a.replace(at, std::strlen(word), dir.file(word));
+            }
+            argv.push_back(a);
+        }
+        PipeResult r = run_piped(argv, "", kHangMs, traced(dir, {}));
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::string trace = loader_trace(dir);
+        ASSERT_TRUE(loaded(trace, "libc.so.6")) << "no trace of the loader";
+        for (const std::string& lib : kAll) {
+            const bool wanted = std::find(c.want.begin(), c.want.end(), lib) != c.want.end();
+            // cairo brings libpng, Xlib and libXau with it whatever the picture's kind: without
+            // cairo their absence is asked, with it nothing
+            const bool cairos = lib == kPng || lib == "libX11.so.6" || lib == "libXau.so.6";
+            if (cairos && !wanted && loaded(trace, kCairo)) continue;
+            EXPECT_EQ(loaded(trace, lib), wanted) << lib << (wanted ? " was not loaded" : " was loaded");
+        }
+    }
+}
+
+// Without cairo a picture cannot be drawn: the run says why and fails, the coefficients are
+// written all the same.
+TEST(LibrariesMissing, WithoutCairoThePictureSaysWhy)
+{
+    TempDir dir;
+    const EnvSettings no_cairo = without(kCairo, dir, {kNoLeakCheck});
+    PipeResult r = run_piped({kFir, "design", "lowpass", "--taps=21", "--cutoff=0.3", "--output=" + dir.file("t.txt"),
+                              "--plot=" + dir.file("p.svg")},
+                             "", kHangMs, no_cairo);
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("cannot write " + dir.file("p.svg") + ": cannot load libcairo.so.2"), std::string::npos) << r.err;
+    EXPECT_NE(dir.read("t.txt").find("21 taps"), std::string::npos);
 }
 
 TEST(LibrariesMissing, WithoutSdlTheWindowSaysWhyAndEveryOtherDisplayRuns)

@@ -16,7 +16,7 @@
 
 #include "formats/fixed_point.h"
 #include "formats/hardware_formats.h"
-#include "support/png_io.h"
+#include "support/require_tool.h"
 #include "support/run_command.h"
 #include "support/temp_dir.h"
 #include "support/text_lines.h"
@@ -168,33 +168,40 @@ TEST(QuantisedDesign, ResponseColumnsAndThePlotsSecondTrace)
     ASSERT_EQ(r.status, 0) << r.err;
     const std::vector<std::string> rows = lines_of(dir.read("r.csv"));
     ASSERT_EQ(rows.size(), 258u);
-    EXPECT_EQ(rows[0], "frequency,magnitude,gain_db,phase_rad,quantized_magnitude,quantized_gain_db");
+    EXPECT_EQ(rows[0], "frequency,magnitude,gain_db,phase_rad,quantized_magnitude,quantized_gain_db,group_delay");
     double sum = 0;
     for (std::int64_t t : q.taps) sum += std::fabs(q.value_of(t));
     for (std::size_t k = 1; k < rows.size(); k += 8) {
         std::vector<double> f;
         std::istringstream in(rows[k]);
         for (std::string field; std::getline(in, field, ',');) f.push_back(std::strtod(field.c_str(), nullptr));
-        ASSERT_EQ(f.size(), 6u);
+        ASSERT_EQ(f.size(), 7u);
         std::complex<double> h = 0;
         for (std::size_t i = 0; i < q.taps.size(); i++)
             h += q.value_of(q.taps[i]) * std::polar(1.0, -M_PI * f[0] * static_cast<double>(i));
         EXPECT_LE(std::fabs(f[4] - std::abs(h)), 1e-12 * sum) << rows[k];
         EXPECT_NEAR(f[5], 20 * std::log10(f[4] / q.gain), 1e-9) << rows[k];
     }
-    // light red (12) only in the plot with --quantize
+    // light red (FF5555) only in the plot with --quantize: the pixels netpbm's reader gives
+    FIR_REQUIRE_TOOL("/usr/bin/pngtopnm");
     ASSERT_EQ(fir(with(lowpass, {"--plot=" + dir.file("f.png")})).status, 0);
-    auto count12 = [](const fir_test::IndexedImage& png) {
+    auto count_light_red = [&](const std::string& png) {
+        const PipeResult p = fir_test::run_command("/usr/bin/pngtopnm '" + png + "'");
+        EXPECT_EQ(p.status, 0) << p.err;
+        std::istringstream in(p.out);
+        std::string magic;
+        int w = 0, h = 0, max = 0;
+        in >> magic >> w >> h >> max;
+        in.get();
         int n = 0;
-        for (std::uint8_t p : png.pixels) n += p == 12;
+        for (long k = 0; k < static_cast<long>(w) * h; k++) {
+            const int r = in.get(), g = in.get(), b = in.get();
+            n += r == 0xFF && g == 0x55 && b == 0x55;
+        }
         return n;
     };
-    fir_test::IndexedImage quantised, plain;
-    std::string why;
-    ASSERT_TRUE(fir_test::read_indexed_png(dir.file("q.png"), quantised, why)) << why;
-    ASSERT_TRUE(fir_test::read_indexed_png(dir.file("f.png"), plain, why)) << why;
-    EXPECT_EQ(count12(plain), 0);
-    EXPECT_GT(count12(quantised), 500) << "the quantised trace and its legend";
+    EXPECT_EQ(count_light_red(dir.file("f.png")), 0);
+    EXPECT_GT(count_light_red(dir.file("q.png")), 100) << "the quantised trace and its legend";
 }
 
 }  // namespace
