@@ -44,8 +44,11 @@ TEST(DesignTolerances, TheShortestDesignAndItsReport)
     for (const char* key : {"\"method\": \"remez\"", "\"specification\": {", "\"delta_p\": ", "\"delta_s\": 0.0001",
                             "\"margins\": {", "\"meets\": true", "\"ripple_margin_db\": ", "\"estimate\": {",
                             "\"kaiserord_taps\": 303", "\"herrmann_taps\": ", "\"iterations\": ", "\"deviation\": ",
-                            "\"condition_number\": null", "\"methods_tried\": [", "\"minimum_phase\": null"})
+                            "\"methods_tried\": ["})
         EXPECT_NE(j.out.find(key), std::string::npos) << key;
+    // what a remez design from tolerances does not have is absent, never null
+    for (const char* key : {"\"condition_number\"", "\"minimum_phase\"", "null"})
+        EXPECT_EQ(j.out.find(key), std::string::npos) << key;
 }
 
 TEST(DesignTolerances, ALengthThatMissesIsWrittenAndFails)

@@ -138,7 +138,7 @@ TEST(DesignerLibraries, FftwOnlyForADesignLargeEnoughForItsTransform)
         const char* taps;
         bool fftw;
     };
-    for (const Case c : {Case{"--taps=21", false}, Case{"--taps=101", false}, Case{"--taps=1001", true}}) {
+    for (const Case c : {Case{"--taps=21", false}, Case{"--taps=31", false}, Case{"--taps=1001", true}}) {
         TempDir dir;
         PipeResult r = run_piped({kFir, "design", "lowpass", c.taps, "--cutoff=0.3"}, "", kHangMs, traced(dir, {}));
         ASSERT_EQ(r.status, 0) << c.taps << ": " << r.err;
@@ -177,10 +177,11 @@ TEST(LibrariesLoaded, CairoOnlyForTheDesignersPicture)
         std::vector<std::string> extra;  // after the design's options
         std::vector<std::string> want;
     } cases[] = {
-        {"coefficients only", {}, {"libfftw3.so.3"}},
-        {"the response file", {"--response=RESPONSE"}, {"libfftw3.so.3"}},
-        {"an SVG picture", {"--plot=PLOT.svg"}, {"libfftw3.so.3", kCairo}},
-        {"a PNG picture", {"--plot=PLOT.png"}, {"libfftw3.so.3", kCairo, kPng}},
+        // (21 taps: the figures and the response are direct sums, FFTW is not loaded either)
+        {"coefficients only", {}, {}},
+        {"the response file", {"--response=RESPONSE"}, {}},
+        {"an SVG picture", {"--plot=PLOT.svg"}, {kCairo}},
+        {"a PNG picture", {"--plot=PLOT.png"}, {kCairo, kPng}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -209,8 +210,8 @@ TEST(LibrariesLoaded, CairoOnlyForTheDesignersPicture)
     }
 }
 
-// Without cairo a picture cannot be drawn: the run says why and fails, the coefficients are
-// written all the same.
+// Without cairo a picture cannot be drawn: the run says why and fails, and as with any output of
+// the run that fails, no file of it is replaced (the coefficients are not written either).
 TEST(LibrariesMissing, WithoutCairoThePictureSaysWhy)
 {
     TempDir dir;
@@ -219,8 +220,9 @@ TEST(LibrariesMissing, WithoutCairoThePictureSaysWhy)
                               "--plot=" + dir.file("p.svg")},
                              "", kHangMs, no_cairo);
     EXPECT_EQ(r.status, 1) << r.err;
-    EXPECT_NE(r.err.find("cannot write " + dir.file("p.svg") + ": cannot load libcairo.so.2"), std::string::npos) << r.err;
-    EXPECT_NE(dir.read("t.txt").find("21 taps"), std::string::npos);
+    EXPECT_NE(r.err.find("cannot draw " + dir.file("p.svg") + ": cannot load libcairo.so.2"), std::string::npos) << r.err;
+    // the loader's trace is the directory's only file: neither the coefficients nor the picture
+    for (const std::string& name : dir.entries()) EXPECT_TRUE(name != "t.txt" && name != "p.svg") << name;
 }
 
 TEST(LibrariesMissing, WithoutSdlTheWindowSaysWhyAndEveryOtherDisplayRuns)

@@ -395,10 +395,10 @@ TEST(OutputSet, IsCheckedWholeBeforeTheFirstFileIsWritten)
         {"a full device among files", "fir design lowpass --taps=5 --cutoff=0.3 --output=k.txt --response=/dev/full", 1,
          "cannot write /dev/full: No space left on device", "OLD"},
         {"standard output a file, named /dev/stdout",
-         ": > p.png && i=$(stat -c %i p.png) && fir design lowpass --taps=5 --cutoff=0.3 --output=k.txt --plot=/dev/stdout >p.png && "
+         ": > p.png && i=$(stat -c %i p.png) && fir design lowpass --taps=31 --cutoff=0.3 --output=k.txt --plot=/dev/stdout >p.png && "
          "[ \"$(stat -c %i p.png)\" = \"$i\" ] && head -c 4 p.png | grep -q PNG", 0, "", "# lowpass"},
         {"standard input closed", "fir analyse --output=k.txt <&-", 1, "cannot read standard input: it is closed", "OLD"},
-        {"every output written", "fir design lowpass --taps=5 --cutoff=0.3 --output=k.txt --response=r.csv --plot=p.png", 0, "",
+        {"every output written", "fir design lowpass --taps=31 --cutoff=0.3 --output=k.txt --response=r.csv --plot=p.png", 0, "",
          "# lowpass"},
     };
     for (const auto& c : cases) {

@@ -525,7 +525,11 @@ bool OutputFiles::write(int output, const WriteFunction& write, std::string& err
 bool OutputFiles::commit(std::string& error)
 {
     failed_ = -1;
-    if (!prepared_ || write_failed_) {
+    // An output never written (the run failed before it could make it) fails the set as a failed
+    // write does: no file of a run that did not make all of them is replaced.
+    bool all_written = true;
+    for (const Target& t : targets_) all_written = all_written && t.written;
+    if (!prepared_ || write_failed_ || !all_written) {
         undo();
         error.clear();
         return false;

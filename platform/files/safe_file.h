@@ -58,8 +58,8 @@ public:
     // False with the reason; the set will then not replace any file.
     bool write(int output, const WriteFunction& write, std::string& error);
     // Renames every written temporary over its file (false with the reason, failed() naming the
-    // output) and lets go of the locks.  After a failed write it only removes the temporaries and
-    // returns false with an empty `error`.
+    // output) and lets go of the locks.  After a failed write, or with an output not written at
+    // all, it only removes the temporaries and returns false with an empty `error`.
     bool commit(std::string& error);
 
 private:
