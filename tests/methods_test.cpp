@@ -443,23 +443,23 @@ bool meets_on_finer_grid(const std::vector<double>& h, const Tolerances& t)
     return true;
 }
 
-struct Spec {
+struct RandomTarget {
     Tolerances t;
     std::string name;
 };
 
 // 60 targets of every shape: AP 0.01 to 1 dB, AS 30 to 100 dB, transitions 0.01 to 0.1 of
 // Nyquist (log-uniform, as a designer's choices spread), from a fixed seed.
-std::vector<Spec> random_specs()
+std::vector<RandomTarget> random_targets()
 {
     std::mt19937 rng(2027);
     auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
     auto log_uniform = [&](double lo, double hi) { return std::exp(uniform(std::log(lo), std::log(hi))); };
-    std::vector<Spec> specs;
+    std::vector<RandomTarget> targets;
     const Shape shapes[] = {Shape::lowpass, Shape::highpass, Shape::bandpass, Shape::bandstop};
     const char* names[] = {"lowpass", "highpass", "bandpass", "bandstop"};
     for (int i = 0; i < 60; i++) {
-        Spec s;
+        RandomTarget s;
         s.t.shape = shapes[i % 4];
         s.t.ripple_db = log_uniform(0.01, 1);
         s.t.attenuation_db = uniform(30, 100);
@@ -475,16 +475,16 @@ std::vector<Spec> random_specs()
         std::snprintf(buf, sizeof buf, "%s AP %.3f AS %.1f edges %.4f/%.4f", names[i % 4], s.t.ripple_db,
                       s.t.attenuation_db, a, a + w1);
         s.name = buf;
-        specs.push_back(s);
+        targets.push_back(s);
     }
-    return specs;
+    return targets;
 }
 
 TEST(LengthSearch, SixtyRandomTargetsMeetOnAFinerGridAtTheLeastLength)
 {
     int kaiser_estimate_fails = 0, herrmann_estimate_fails = 0;
     std::vector<double> ratios;
-    for (const Spec& s : random_specs()) {
+    for (const RandomTarget& s : random_targets()) {
         ASSERT_EQ(tolerances_problem(s.t).message, "") << s.name;
         const AutoDesign a = shortest_auto(s.t);
         ASSERT_TRUE(a.chosen.meets) << s.name << ": " << a.chosen.failure;
