@@ -5,6 +5,8 @@
 // program's start: the classic dialogue and small designs never need it.
 #include "analysis/response.h"
 
+#include "analysis/fftw_library.h"
+
 #include <fftw3.h>
 #include <signal.h>
 
@@ -18,57 +20,12 @@
 #include <stdexcept>
 #include <cstring>
 #include <string>
-#include <thread>
 
 #include "platform/system/helper_threads.h"
-#include "platform/system/shared_library.h"
 
 namespace analysis {
 
 namespace {
-
-struct Fftw {
-    decltype(&fftw_malloc) malloc = nullptr;
-    decltype(&fftw_free) free = nullptr;
-    decltype(&fftw_plan_dft_r2c_1d) plan_dft_r2c_1d = nullptr;
-    decltype(&fftw_execute_dft_r2c) execute_dft_r2c = nullptr;
-    decltype(&fftw_destroy_plan) destroy_plan = nullptr;
-};
-
-// FFTW3's functions, loaded at the first call; a failure to load it is the run's failure.
-const Fftw& fftw()
-{
-    static std::string failure;
-    static Fftw found;
-    static const bool loaded = platform::load_library(
-        "libfftw3.so.3",
-        {platform::library_function("fftw_malloc", found.malloc), platform::library_function("fftw_free", found.free),
-         platform::library_function("fftw_plan_dft_r2c_1d", found.plan_dft_r2c_1d),
-         platform::library_function("fftw_execute_dft_r2c", found.execute_dft_r2c),
-         platform::library_function("fftw_destroy_plan", found.destroy_plan)},
-        failure);
-    if (!loaded) throw std::runtime_error(failure);
-    return found;
-}
-
-struct Free {
-    void operator()(void* p) const { std::free(p); }
-};
-
-// Memory for the transform, allocated here rather than by fftw_malloc, which aborts the
-// program when memory runs out.  FFTW's plan takes some more of its own (its twiddle factors,
-// about the transform's size): it is asked for first, with room, and given back, so that a
-// transform too large for the memory there is fails with a message instead.
-void* transform_memory(std::size_t bytes, std::size_t points)
-{
-    void* probe = std::malloc(bytes * 4);
-    void* p = probe ? std::aligned_alloc(64, (bytes + 63) / 64 * 64) : nullptr;
-    std::free(probe);
-    if (!p)
-        throw std::runtime_error("not enough memory for the transform of the response (" + std::to_string(points) +
-                                 " points)");
-    return p;
-}
 
 // Runs body(first, last) over 0 .. count - 1 in blocks, each the next one no helper thread has
 // taken; each element belongs to one block.
@@ -98,7 +55,7 @@ void size_all(const std::vector<std::vector<double>*>& list, std::size_t n)
 // The spectrum of x folded to size 2 (points - 1), bins 0 to points - 1: FFTW3's output, or
 // for small designs a direct sum's.
 struct Spectrum {
-    std::unique_ptr<fftw_complex, Free> bins;     // the transform's, when it was made
+    std::unique_ptr<fftw_complex, FreeTransformMemory> bins;     // the transform's, when it was made
     std::vector<double> re, im;                    // else the direct sum's
     double real(std::size_t k) const { return bins ? bins.get()[k][0] : re[k]; }
     double imaginary(std::size_t k) const { return bins ? bins.get()[k][1] : im[k]; }
@@ -216,7 +173,7 @@ Spectrum spectrum_of(const std::vector<double>& x, int points)
         return s;
     }
     const std::size_t size = 2 * static_cast<std::size_t>(points - 1);
-    std::unique_ptr<double, Free> in(static_cast<double*>(transform_memory(sizeof(double) * size, size)));
+    std::unique_ptr<double, FreeTransformMemory> in(static_cast<double*>(transform_memory(sizeof(double) * size, size)));
     s.bins.reset(static_cast<fftw_complex*>(transform_memory(sizeof(fftw_complex) * (size / 2 + 1), size)));
     double* folded = in.get();
     in_blocks(size, [&](std::size_t first, std::size_t last) { std::fill(folded + first, folded + last, 0.0); });

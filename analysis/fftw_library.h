@@ -1,0 +1,33 @@
+// fftw_library: FFTW3's functions, loaded at the first transform (the classic dialogue and small
+// designs never need them), and the memory the transforms run in.
+#pragma once
+
+#include <fftw3.h>
+
+#include <cstddef>
+#include <cstdlib>
+
+namespace analysis {
+
+struct Fftw {
+    decltype(&fftw_plan_dft_r2c_1d) plan_dft_r2c_1d = nullptr;
+    decltype(&fftw_execute_dft_r2c) execute_dft_r2c = nullptr;
+    decltype(&fftw_plan_dft_1d) plan_dft_1d = nullptr;
+    decltype(&fftw_execute) execute = nullptr;
+    decltype(&fftw_destroy_plan) destroy_plan = nullptr;
+};
+
+// The functions; a failure to load the library throws std::runtime_error with the reason, which
+// is the run's failure.
+const Fftw& fftw();
+
+// Memory for a transform of `points` points (`bytes` of it, aligned for FFTW), allocated here
+// rather than by fftw_malloc, which aborts the program when memory runs out: throws
+// std::runtime_error with a message instead.
+void* transform_memory(std::size_t bytes, std::size_t points);
+
+struct FreeTransformMemory {
+    void operator()(void* p) const { std::free(p); }
+};
+
+}  // namespace analysis
