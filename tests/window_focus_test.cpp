@@ -224,9 +224,9 @@ INSTANTIATE_TEST_SUITE_P(
                       FocusCase{"openbox_killed", true, true, PlotEnd::killed}),
     [](const ::testing::TestParamInfo<FocusCase>& i) { return std::string(i.param.name); });
 
-// A window manager that refuses to bring the plot window to the front: the window's title says
-// that it waits for a key, one line on the terminal says so, and a key typed in the terminal
-// (which keeps the focus) ends the wait.
+// A window manager that refuses to bring the plot window to the front, and says so by marking
+// it as demanding attention: the window's title says that it waits for a key, one line on the
+// terminal says so, and a key typed in the terminal (which keeps the focus) ends the wait.
 TEST(WindowFocusRefused, TheWindowSaysThatItWaitsAndTheTerminalSaysWhy)
 {
     FIR_REQUIRE_TOOL("/usr/bin/Xvfb");
@@ -254,7 +254,8 @@ TEST(WindowFocusRefused, TheWindowSaysThatItWaitsAndTheTerminalSaysWhy)
     bool started = eventually(
         [&] { return !(terminal = output_of(xdo + "search --onlyvisible --class xterm")).empty(); }, fir_test::kHangMs);
     std::string why;
-    bool pretended = started && fir_test::pretend_refusing_window_manager(display, why);
+    pid_t manager = started ? fir_test::start_refusing_window_manager(display, why) : -1;
+    bool pretended = manager > 0;
     if (pretended) {
         terminal = terminal.substr(0, terminal.find('\n'));
         output_of(xdo + "windowfocus --sync " + terminal);
@@ -277,8 +278,11 @@ TEST(WindowFocusRefused, TheWindowSaysThatItWaitsAndTheTerminalSaysWhy)
     bool ended = waiting && eventually([&] { return exists(dir + "/status"); }, fir_test::kHangMs);
     std::ifstream err(dir + "/err");
     std::string messages((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
-    kill(xterm, SIGKILL);
-    waitpid(xterm, nullptr, 0);
+    for (pid_t p : {xterm, manager}) {
+        if (p <= 0) continue;
+        kill(p, SIGKILL);
+        waitpid(p, nullptr, 0);
+    }
     server.stop();
     std::system(("rm -rf '" + dir + "'").c_str());
     ASSERT_TRUE(started) << "no xterm";

@@ -1,8 +1,10 @@
 // x11_client: what a window manager would do to a window, for tests that run a real X server
 // without one: ask the window to close (the WM_DELETE_WINDOW message a close button sends), or
-// seem to run and refuse everything.
+// run and refuse everything.
 // libX11 is loaded at run time, so the tests link no X library of their own.
 #pragma once
+
+#include <sys/types.h>
 
 #include <string>
 
@@ -12,10 +14,13 @@ namespace fir_test {
 // `why`) when the display or libX11 cannot be opened.
 bool ask_window_to_close(const std::string& display, unsigned long window, std::string& why);
 
-// Makes clients believe that a window manager runs which never grants a request (as one that
-// stops focus stealing refuses a window's activation): the root names itself as the manager's
-// check window (_NET_SUPPORTING_WM_CHECK), and nothing answers.  The property lasts as long as
-// the server has a client.  False, with the reason, as above.
-bool pretend_refusing_window_manager(const std::string& display, std::string& why);
+// Starts a stand-in for a window manager that refuses every window's activation, as one that
+// stops focus stealing does: the root names itself as the manager's check window
+// (_NET_SUPPORTING_WM_CHECK), and a child process answers each _NET_ACTIVE_WINDOW request by
+// marking the window as demanding attention (_NET_WM_STATE_DEMANDS_ATTENTION), granting
+// nothing.  Returns the child's pid, which the caller kills (SIGKILL) and reaps; -1, with the
+// reason in `why`, when libX11 or the display cannot be opened.  The child is listening when
+// this returns.
+pid_t start_refusing_window_manager(const std::string& display, std::string& why);
 
 }  // namespace fir_test

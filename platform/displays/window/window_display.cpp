@@ -120,6 +120,7 @@ int WindowDisplay::pump_interval_ms() const
     if (end_wait_) return 0;  // the wait is to end at the next pump
     if (window_ && connection_ < 0) return 16;  // only a driver without a connection is polled
     if (judging_ && key_wait_) {  // ... or a window whose manager has a second to answer
+        if (refused_) return 0;     // (it has answered already: the word is said at once)
         std::int64_t left_ms = (activated_us_ + judge_us - monotonic_us()) / 1000 + 1;
         return left_ms > 0 ? static_cast<int>(left_ms) : 0;
     }
@@ -204,8 +205,10 @@ bool WindowDisplay::handle_events()
     auto poll = [&] {
         seen = poll_window_events(id, x11_);
         if (seen.key_time) key_time_ = seen.key_time;  // for the focus given back
+        if (seen.attention) refused_ = true;  // the window manager's answer, whenever it comes
         if (seen.focus_gained) {
             judging_ = false;
+            refused_ = false;
             if (waiting_title_) {
                 waiting_title_ = false;  // the window manager has brought it to the front after all
                 sdl().SetWindowTitle(window_, title_.c_str());

@@ -95,9 +95,12 @@ private:
     unsigned long key_time_ = 0;         // the X time of the last key pressed in the window
     std::string title_;                  // the plot's, as the window shows it
     bool waiting_title_ = false;         // ... with a word that it waits for a key
-    static constexpr std::int64_t judge_us = 1000000;  // how long the window manager has to answer
+    // How long a window manager that says nothing has to answer: one that refuses says so at
+    // once, by marking the window as demanding attention (refused_).
+    static constexpr std::int64_t judge_us = 1000000;
     std::int64_t activated_us_ = 0;      // when the window manager was asked to bring it forward
     bool judging_ = false;               // the key wait waits for the manager's answer
+    bool refused_ = false;               // ... which has come: the activation was refused
     bool hidden_ = false;                // hidden after its plot's key (Wayland)
     bool told_hidden_ = false;
     SurfacePainter painter_;

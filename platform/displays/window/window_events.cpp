@@ -44,6 +44,7 @@ WindowEvents poll_window_events(std::uint32_t id, const X11Window& x11)
             // another client destroyed the window (xdotool windowclose, xkill): as good as closed
             if (x11_destroyed(e, x11)) seen.closed = true;
             if (unsigned long t = x11_key_time(e, x11)) seen.key_time = t;
+            if (x11_attention_demanded(e, x11)) seen.attention = true;
             break;
         case SDL_KEYDOWN:
             if (!e.key.repeat && !is_modifier(e.key.keysym.sym)) seen.key = true;

@@ -1,5 +1,6 @@
 // window_events: what SDL's queue holds for the plot window, read in one pass: whether it was
-// closed (by the user, or destroyed by another client), resized, exposed, given the focus, and
+// closed (by the user, or destroyed by another client), resized, exposed, given the focus, marked
+// by the window manager as demanding attention (its activation refused), and
 // whether a key was pressed in it (one key, once: not its auto-repeat, nor a modifier alone).
 #pragma once
 
@@ -11,6 +12,7 @@ namespace platform {
 
 struct WindowEvents {
     bool closed = false, resized = false, exposed = false, focus_gained = false;
+    bool attention = false;       // the window manager refused to bring it forward (X11)
     bool key = false;             // a key was pressed in the window
     unsigned long key_time = 0;   // the X time of the last key pressed in it (0: none seen)
 };

@@ -34,6 +34,7 @@ void WindowDisplay::bring_forward()
             }))
             return;
         activated_us_ = monotonic_us();
+        refused_ = false;
         check_lost();
         return;
     }
@@ -133,6 +134,7 @@ void WindowDisplay::open_window()
             survive_lost_connection(x11_.display);
             focus_before_ = x11_focus(x11_);  // before the window is shown and takes it
             x11_black_background(x11_);
+            x11_watch_state(x11_);
         }
         sdl().ShowWindow(made);
         if (x11_) x11_bring_forward(x11_, 0);
@@ -142,14 +144,17 @@ void WindowDisplay::open_window()
     window_ = made;
     check_lost();
     activated_us_ = monotonic_us();
+    refused_ = false;
 }
 
-// Where the window manager has not given the window the focus within a second of asking,
-// it keeps the window from the front (focus stealing prevention): the title and a line on the
-// terminal say that the plot waits for a key.  A focus that comes later takes the word back.
+// Where the window manager keeps the window from the front (focus stealing prevention), the
+// title and a line on the terminal say that the plot waits for a key.  A manager that refuses
+// says so by marking the window as demanding attention, and that is decided at once; a manager
+// that says nothing is taken to have refused when it has not given the window the focus within
+// a second of asking.  A focus that comes later takes the word back.
 void WindowDisplay::judge_activation()
 {
-    if (!judging_ || !key_wait_ || monotonic_us() - activated_us_ < judge_us) return;
+    if (!judging_ || !key_wait_ || (!refused_ && monotonic_us() - activated_us_ < judge_us)) return;
     judging_ = false;
     bool focused = false;
     if (!guarded([&] { focused = x11_has_focus(x11_); }) || focused || check_lost()) return;

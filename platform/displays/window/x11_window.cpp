@@ -36,6 +36,40 @@ void x11_black_background(const X11Window& window)
     xlib().SetWindowBackground(d, window.window, BlackPixel(d, DefaultScreen(d)));
 }
 
+void x11_watch_state(const X11Window& window)
+{
+    if (!window) return;
+    auto* d = static_cast<Display*>(window.display);
+    XWindowAttributes a;
+    if (xlib().GetWindowAttributes(d, window.window, &a) == 0) return;
+    xlib().SelectInput(d, window.window, a.your_event_mask | PropertyChangeMask);
+}
+
+bool x11_attention_demanded(const SDL_Event& event, const X11Window& window)
+{
+    if (!window || event.type != SDL_SYSWMEVENT || !event.syswm.msg || event.syswm.msg->subsystem != SDL_SYSWM_X11)
+        return false;
+    const XEvent& e = event.syswm.msg->msg.x11.event;
+    if (e.type != PropertyNotify || e.xproperty.window != window.window || e.xproperty.state != PropertyNewValue)
+        return false;
+    auto* d = static_cast<Display*>(window.display);
+    if (e.xproperty.atom != xlib().InternAtom(d, "_NET_WM_STATE", False)) return false;
+    Atom wanted = xlib().InternAtom(d, "_NET_WM_STATE_DEMANDS_ATTENTION", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool demanded = false;
+    if (xlib().GetWindowProperty(d, window.window, e.xproperty.atom, 0, 64, False, XA_ATOM, &type, &format, &count,
+                                 &after, &data) == Success &&
+        data && type == XA_ATOM && format == 32) {
+        const auto* atoms = reinterpret_cast<const unsigned long*>(data);  // format 32: longs in Xlib
+        for (unsigned long i = 0; i < count; i++) demanded = demanded || atoms[i] == wanted;
+    }
+    if (data) xlib().Free(data);
+    return demanded;
+}
+
 bool x11_destroyed(const SDL_Event& event, const X11Window& window)
 {
     if (!window || event.type != SDL_SYSWMEVENT || !event.syswm.msg ||

@@ -1,5 +1,6 @@
 // x11_window: what the window display asks of the X server itself, below SDL, on the x11 driver:
-// whether another client has destroyed its window; bringing it to the front at each plot; and
+// whether another client has destroyed its window; bringing it to the front at each plot, and the
+// window manager's answer (a window marked as demanding attention: refused); and
 // the keyboard focus, which the window gives back to the terminal after a plot's key so that
 // what the user types next reaches the dialogue, with the terminal above the plot.  Kept apart
 // so that Xlib's macros stay out of every other file.
@@ -25,6 +26,16 @@ void x11_sync(const X11Window& on);
 // Makes the server show `window` black where nothing has been drawn (SDL leaves it undefined):
 // a new window is black from the start, before its first paint.
 void x11_black_background(const X11Window& window);
+
+// Makes the server tell the window's changes of properties (SDL asks for them as well; asked
+// again here, added to what the window's connection listens to already, so as not to rest on
+// that): the window manager's answer to an activation comes as a change of _NET_WM_STATE.
+void x11_watch_state(const X11Window& window);
+
+// Whether `event` (an SDL_SYSWMEVENT) tells that the window manager has marked `window` as
+// demanding attention (_NET_WM_STATE_DEMANDS_ATTENTION): the way a manager that stops focus
+// stealing says that it has refused the window's activation.
+bool x11_attention_demanded(const SDL_Event& event, const X11Window& window);
 
 // Whether `event` (an SDL_SYSWMEVENT) tells that `window` has been destroyed.
 bool x11_destroyed(const SDL_Event& event, const X11Window& window);

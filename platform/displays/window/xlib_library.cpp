@@ -27,6 +27,7 @@ bool load_xlib(std::string& why)
                                 library_function("XGetInputFocus", t.GetInputFocus),
                                 library_function("XSetInputFocus", t.SetInputFocus),
                                 library_function("XGetWindowAttributes", t.GetWindowAttributes),
+                                library_function("XSelectInput", t.SelectInput),
                                 library_function("XOpenDisplay", t.OpenDisplay),
                                 library_function("XCloseDisplay", t.CloseDisplay), library_function("XFree", t.Free),
                                 library_function("XGetWindowProperty", t.GetWindowProperty),

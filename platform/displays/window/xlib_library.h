@@ -21,6 +21,7 @@ struct XlibLibrary {
     decltype(&XGetInputFocus) GetInputFocus = nullptr;
     decltype(&XSetInputFocus) SetInputFocus = nullptr;
     decltype(&XGetWindowAttributes) GetWindowAttributes = nullptr;
+    decltype(&XSelectInput) SelectInput = nullptr;
     decltype(&XOpenDisplay) OpenDisplay = nullptr;
     decltype(&XCloseDisplay) CloseDisplay = nullptr;
     decltype(&XFree) Free = nullptr;
