@@ -1,6 +1,7 @@
 // display tests: the window read back against the canvas (SDL's dummy driver, and a real X
 // server under Xvfb), keys and closing in the window ending a key wait, the terminal's symbol art
-// interpreted by libvterm, and the choice of a display with the reasons a forced one fails.
+// interpreted by libvterm, the choice of a display with the reasons a forced one fails, and the
+// plot a lost window showed moving to the display that takes over.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -26,6 +27,7 @@
 #include "designs/design_title.h"
 #include "platform/displays/display_choice.h"
 #include "platform/displays/display_backends.h"
+#include "platform/displays/fallback_display.h"
 #include "platform/system/restorer.h"
 #include "support/plot_lines.h"
 #include "support/png_io.h"
@@ -1276,3 +1278,93 @@ INSTANTIATE_TEST_SUITE_P(
                       SameFrameCase{"eight", "linux", {}, 80, 24},
                       SameFrameCase{"ascii_small", "xterm", {{"LANG", "C"}}, 40, 12}),
     [](const ::testing::TestParamInfo<SameFrameCase>& i) { return std::string(i.param.name); });
+
+// ---- the fallback display: a window lost during a plot ----
+
+namespace {
+
+// A display that goes when told, as a window whose server is killed: in a key wait it ends
+// the wait itself at the next pump.
+class GoingDisplay : public platform::YieldingDisplay {
+public:
+    void show(const Canvas&) override { key_wait_ = true; }
+    void plot_ends() override { key_wait_ = false; }
+    bool pump_events() override
+    {
+        if (!go_ || !why_.empty()) return false;
+        why_ = "lost the connection to the X display :9";
+        in_key_wait_ = key_wait_;
+        return key_wait_;  // as if its window had been closed
+    }
+    const char* name() const override { return "window"; }
+    const std::string& gone_why() const override { return why_; }
+    bool gone_in_key_wait() const override { return in_key_wait_; }
+    bool go_ = false;
+
+private:
+    std::string why_;
+    bool key_wait_ = false, in_key_wait_ = false;
+};
+
+// What the display that takes over is asked to do, in order.
+class TakingDisplay : public PlotDisplay {
+public:
+    TakingDisplay(std::vector<std::string>& log, bool shows) : log_(log), shows_(shows) {}
+    void plot_begins(const Canvas&) override { log_.push_back("begins"); }
+    void plot_complete(const platform::Plot& p) override { log_.push_back("complete " + p.title); }
+    void show(const Canvas&) override { log_.push_back("show"); }
+    void plot_ends() override { log_.push_back("ends"); }
+    const char* name() const override { return shows_ ? "terminal" : "none"; }
+    bool shows_plots() const override { return shows_; }
+
+private:
+    std::vector<std::string>& log_;
+    bool shows_;
+};
+
+struct LostCase {
+    const char* name;
+    bool in_key_wait;  // the display goes during the plot's key wait, else while it is drawn
+    bool next_shows;   // the display that takes over shows plots (a terminal), else none
+    bool wait_ends;    // the pump that notices ends the key wait
+    std::vector<std::string> next_does;
+};
+
+void PrintTo(const LostCase& c, std::ostream* os) { *os << c.name; }
+
+class FallbackLost : public ::testing::TestWithParam<LostCase> {};
+
+}  // namespace
+
+// The plot the lost display showed goes on in the display that takes over: drawn there whole,
+// with its title, when its key wait had begun, and that wait goes on for a key there; with
+// nothing to show it on, the lost display's end of the wait stands.
+TEST_P(FallbackLost, ThePlotMovesToTheDisplayThatTakesOver)
+{
+    const LostCase& c = GetParam();
+    std::vector<std::string> log;
+    auto going = std::make_unique<GoingDisplay>();
+    GoingDisplay* first = going.get();
+    auto d = platform::make_fallback_display(
+        std::move(going), [&] { return std::make_unique<TakingDisplay>(log, c.next_shows); }, false);
+    Canvas canvas;
+    platform::Plot plot;
+    plot.canvas = &canvas;
+    plot.title = "fir: low-pass";
+    d->plot_begins(canvas);
+    if (c.in_key_wait) d->plot_complete(plot);
+    first->go_ = true;
+    EXPECT_EQ(d->pump_events(), c.wait_ends);
+    if (!c.in_key_wait) d->plot_complete(plot);
+    d->plot_ends();
+    EXPECT_EQ(log, c.next_does);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FallbackLost,
+    ::testing::Values(
+        LostCase{"key_wait_to_terminal", true, true, false, {"begins", "complete fir: low-pass", "ends"}},
+        LostCase{"key_wait_to_none", true, false, true, {}},
+        LostCase{"drawing_to_terminal", false, true, false, {"begins", "complete fir: low-pass", "ends"}},
+        LostCase{"drawing_to_none", false, false, false, {"begins", "complete fir: low-pass", "ends"}}),
+    [](const ::testing::TestParamInfo<LostCase>& i) { return std::string(i.param.name); });

@@ -226,9 +226,10 @@ unsigned long plot_window(const std::string& xdo)
 }
 
 // A plot in a window waits for its key; what happens to the window ends that wait, and the
-// dialogue goes on to a normal end: the next plot in a new window, or, with the connection lost
-// (the server gone, or the window killed with its client), in the terminal, after one line that
-// says so: on the menu's screen, where the user sees it.
+// dialogue goes on to a normal end: the next plot in a new window.  With the connection lost
+// (the server gone, or the window killed with its client) the plot is shown again in the
+// terminal and waits there for its key, and the plots after it too; one line says so, on the
+// menu's screen after that plot, where the user sees it.
 TEST_P(FaultsWindow, EndsThePlotsKeyWaitAndTheDialogueGoesOn)
 {
     const WindowCase& c = GetParam();
@@ -251,6 +252,7 @@ TEST_P(FaultsWindow, EndsThePlotsKeyWaitAndTheDialogueGoesOn)
 
     std::string why;
     const bool lost = c.action == WindowAction::server_gone || c.action == WindowAction::killed;
+    const std::size_t before = s.output().size();
     switch (c.action) {
     case WindowAction::closed:
         ASSERT_TRUE(ask_window_to_close(x.name(), window, why)) << why;
@@ -271,7 +273,15 @@ TEST_P(FaultsWindow, EndsThePlotsKeyWaitAndTheDialogueGoesOn)
         x.stop();
         break;
     }
-    // The window ends the wait itself: no key on the terminal.
+    if (lost) {
+        // The plot again, in the terminal, waiting for its key there: the menu is not back yet.
+        ASSERT_TRUE(s.wait_for_output("\x1b[?1049h", kHangMs, before)) << "the plot is not in the terminal\n"
+                                                                         << s.screen();
+        ASSERT_TRUE(wait_until(s, [&] { return raw(s); }, kHangMs)) << "no key wait after the plot";
+        EXPECT_EQ(s.output().find(kMenuPrompt, before), std::string::npos) << tail(s.output());
+        s.send("k");
+    }
+    // Otherwise the window ends the wait itself: no key on the terminal.
     if (!s.wait_for_row(24, kMenuPrompt, kHangMs)) {
         auto status = s.wait_exit(0);
         if (status)

@@ -475,6 +475,47 @@ TEST(PressureWindow, TheServerKilledWhileTheFirstWindowOpensIsSurvived)
     }
 }
 
+// The server is killed while the plot's window waits for its key (its file is written by then):
+// the plot is shown again in the terminal and waits there; the next key ends that plot, and only
+// then does the menu come back.
+TEST(PressureWindow, TheServerKilledInAPlotsKeyWaitShowsThePlotInTheTerminal)
+{
+    FIR_REQUIRE_TOOL("/usr/bin/Xvfb");
+    XServer x;
+    ASSERT_TRUE(x.start()) << "Xvfb did not start";
+    TempDir dir;
+    PtySession s({kFir, "--display=window", "--save-plots=" + dir.path()}, {{"DISPLAY", x.name()}, kNoLeakCheck});
+    ASSERT_TRUE(s.wait_for_row(24, kMenuPrompt, kHangMs)) << s.screen();
+    s.send("1 5 1\r");
+    ASSERT_TRUE(s.wait_for_row(14, rtrim(kLowKey))) << s.screen();
+    ASSERT_TRUE(wait_until(s, [&] { return raw(s); }, kHangMs));
+    ASSERT_TRUE(settle(s, 50));
+    std::size_t mark = s.output().size();
+    s.send("k");
+    const std::string png = dir.path() + "/plot-001.png";
+    ASSERT_TRUE(wait_until(s, [&] { return read_file(png).find("PNG") == 1; }, kHangMs)) << tail(s.output());
+    ASSERT_TRUE(settle(s, 100));
+    ASSERT_FALSE(replay(s.output()).altscreen()) << "the plot was in the window";
+    x.stop();
+    ASSERT_TRUE(s.wait_for_output("\x1b[?1049h", kHangMs, mark)) << visible(tail(s.output(), 600));
+    ASSERT_TRUE(wait_until(s, [&] { return raw(s); }, kHangMs)) << "no key wait after the plot";
+    ASSERT_TRUE(settle(s, 300));
+    EXPECT_TRUE(replay(s.output()).altscreen()) << visible(tail(s.output(), 600));
+    EXPECT_EQ(s.output().find(kMenuPrompt, mark), std::string::npos) << "the plot's key wait ended by itself";
+    s.send("k");
+    ASSERT_TRUE(s.wait_for_output(kMenuPrompt, kHangMs, mark)) << visible(tail(s.output(), 600));
+    ASSERT_TRUE(settle(s, 100));
+    EXPECT_FALSE(replay(s.output()).altscreen());
+    EXPECT_EQ(count(s.output(), "fir: "), 1u) << tail(s.output());
+    EXPECT_NE(s.output().find("plots are shown in the terminal from now on", mark), std::string::npos)
+        << tail(s.output());
+    s.send("0\r");
+    auto status = s.wait_exit(kHangMs);
+    ASSERT_TRUE(status.has_value()) << s.screen();
+    EXPECT_EQ(*status, 0) << tail(s.output());
+    expect_terminal_restored(s);
+}
+
 // A forced window on a screen the server lacks: SDL refuses it, and so does the program, before
 // the menu, with status 2.
 TEST(PressureWindow, AForcedWindowSdlCannotOpenIsRefusedBeforeTheMenu)

@@ -180,6 +180,9 @@ TEST_P(WindowFocus, EachPlotComesToTheFrontAndAfterItsKeyTheTerminalDoes)
     ASSERT_TRUE(focus_is(terminal)) << "the terminal does not get the focus back";
     if (c.end == PlotEnd::key) {
         EXPECT_TRUE(terminal_in_front(plot)) << "the plot window stays above the terminal";
+    } else {
+        // The lost window's plot is shown again in the terminal, and waits there for its key.
+        output_of(xdo + "key k");
     }
     // The user makes the terminal fill the screen, and types the next design.
     if (c.window_manager)

@@ -23,6 +23,7 @@ public:
     {
         hold(true);  // what is said during the plot would be wiped by the menu's clear after it
         drawing_ = true;
+        key_wait_ = false;
         canvas_ = &canvas;
         if (next_) {
             next_shows_ = true;
@@ -39,24 +40,26 @@ public:
     }
     void plot_complete(const Plot& plot) override
     {
-        if (next_shows_) return finish(plot);
+        plot_ = plot;
+        titled_ = true;
+        complete(*plot.canvas);
+        if (next_shows_) return finish();
         first_->plot_complete(plot);
         if (check_gone()) take_over(true);
-        if (next_shows_) return finish(plot);
         finished();
     }
     void show(const Canvas& canvas) override
     {
-        if (next_shows_) {
-            next_->show(canvas);
-            return finished();
-        }
+        titled_ = false;
+        complete(canvas);
+        if (next_shows_) return finish();
         first_->show(canvas);
+        if (check_gone()) take_over(true);
         finished();
-        check_gone();  // in the key wait, the first display ends the wait itself
     }
     void plot_ends() override
     {
+        key_wait_ = false;
         if (next_shows_) {
             next_->plot_ends();
         } else {
@@ -71,8 +74,8 @@ public:
     {
         if (next_shows_) return next_->pump_events();
         bool ended = first_->pump_events();
-        if (check_gone()) take_over(true);  // (while the plot is drawn)
-        return ended;
+        if (check_gone()) take_over(true);
+        return ended && !next_shows_;  // a plot shown again waits for its key there
     }
     int wait_descriptor() const override { return next_shows_ ? next_->wait_descriptor() : first_->wait_descriptor(); }
     int pump_interval_ms() const override
@@ -118,18 +121,32 @@ private:
     }
 
     // The plot being drawn goes on in the display that took over, from what it has so far
-    // (`drawn`: the canvas holds some of the plot already); one whose key wait has begun stays.
+    // (`drawn`: the canvas holds some of the plot already).  A plot whose key wait has begun is
+    // shown there again, whole, and its key wait goes on for a key there; where the display that
+    // took over shows nothing (none), the first display has ended that wait itself, as if its
+    // window had been closed.
     void take_over(bool drawn)
     {
-        if (!drawing_ || !canvas_ || first_->gone_in_key_wait()) return;
+        if (!canvas_ || (!drawing_ && !key_wait_)) return;
+        if (first_->gone_in_key_wait() && !next_->shows_plots()) return;
         next_shows_ = true;
         next_->plot_begins(*canvas_);
         if (drawn) next_->canvas_changed(*canvas_);
+        if (key_wait_) finish();
     }
 
-    void finish(const Plot& plot)
+    // The plot is complete: its key wait begins.
+    void complete(const Canvas& canvas)
     {
-        next_->plot_complete(plot);
+        canvas_ = &canvas;
+        key_wait_ = true;
+    }
+    void finish()
+    {
+        if (titled_)
+            next_->plot_complete(plot_);
+        else
+            next_->show(*canvas_);
         finished();
     }
     void finished() { drawing_ = false; }
@@ -140,7 +157,10 @@ private:
     std::unique_ptr<PlotDisplay> next_;  // made when the first is gone
     bool next_shows_ = false;            // it shows the plots, from the plot that was drawn then on
     bool drawing_ = false;               // a plot is drawn, before its key wait
+    bool key_wait_ = false;              // a plot is complete, until its key
     const Canvas* canvas_ = nullptr;
+    Plot plot_;            // the complete plot, for the display that takes over in its key wait
+    bool titled_ = false;  // ... when it came with its title (plot_complete, not show)
 };
 
 }  // namespace

@@ -8,9 +8,9 @@
 // wait a key in the window, or closing it, ends the wait.  Its title names the design.
 //
 // A good citizen: when another client destroys the window, the plot ends as if it had been
-// closed, and the next plot opens a new one.  When the X server goes away, the plot ends the
-// same way and the display is gone: the fallback display it is wrapped in (fallback_display.h)
-// hands the plots on to what `automatic` would choose without a server.  Every plot brings
+// closed, and the next plot opens a new one.  When the X server goes away, the display is
+// gone: the fallback display it is wrapped in (fallback_display.h) hands the plots on to what
+// `automatic` would choose without a server, the plot shown then included.  Every plot brings
 // the window to the front with the focus (shown again if it was minimised); after a plot's key
 // the keyboard focus goes back to the terminal (WINDOWID, else the window that had it before the
 // plot; inside tmux or screen the other way round: focus_first), which comes in front of the plot, so what the user types next reaches the dialogue
