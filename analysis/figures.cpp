@@ -228,7 +228,7 @@ double gain_at(const std::vector<double>& taps, double fraction) { return TrueRe
 
 int analysis_points(int taps)
 {
-    int size = 16384;
+    int size = 4096;
     while (size < (taps > 8192 ? 8 : 16) * taps) size *= 2;
     return size + 1;
 }
