@@ -494,11 +494,15 @@ bool write_vectors(const SubcommandRequest& r, const Computed& c, const RunRepor
 // The response file at --points frequencies from 0 to Nyquist (Hz with a sample rate).
 bool write_response(const SubcommandRequest& r, const Computed& c, RunOutputs& o)
 {
-    // the group delay first: its transforms' memory is given back before the response's columns
-    const std::vector<double> delay = analysis::group_delay(c.taps, r.points);
-    std::optional<analysis::KeepTransforms> keep;  // one plan for both transforms of the quantised response
-    if (c.quantised) keep.emplace();
-    const analysis::Response response = analysis::frequency_response(c.taps, r.points, true, false);
+    // One plan for every transform of the file (the response's, the group delay's of i h[i], the
+    // quantised response's): a large plan's making costs about as much as its transform.  The
+    // group delay is taken from the response's own spectrum, which is then given back.
+    std::optional<analysis::KeepTransforms> keep;
+    keep.emplace();
+    analysis::Response response = analysis::frequency_response(c.taps, r.points, true, true);
+    const std::vector<double> delay = analysis::group_delay(c.taps, response);
+    std::vector<double>().swap(response.re);
+    std::vector<double>().swap(response.im);
     // In Hz with a sample rate, as numpy.linspace(0, nyquist, points); else the response's own
     // fractions of Nyquist, which are the same numbers.
     std::vector<double> f;
