@@ -138,9 +138,9 @@ std::vector<std::string> report_lines(const RunReport& r)
                         (t.taps_given ? " (the length asked for)"
                          : t.minimum_phase ? " (made minimum phase from the shortest prototype that meets them squared)"
                                            : " (the shortest that does)"));
-        lines.push_back("passband ripple " + short_number(k.ripple_db) + " dB (spec " +
+        lines.push_back("passband ripple " + short_number(k.ripple_db) + " dB (target " +
                         short_number(t.tolerances.ripple_db) + " dB); stopband " + short_number(-k.attenuation_db) +
-                        " dB (spec " + short_number(-t.tolerances.attenuation_db) + " dB); checked at " +
+                        " dB (target " + short_number(-t.tolerances.attenuation_db) + " dB); checked at " +
                         std::to_string(k.points) + " frequencies and every band edge");
         lines.push_back("estimates: kaiserord " + std::to_string(t.kaiserord_taps) + " taps (beta " +
                         short_number(t.kaiser_beta) + "), Herrmann " + std::to_string(t.herrmann_taps) + " taps");
@@ -374,7 +374,7 @@ std::string report_json_members(const RunReport& r)
         target["attenuation_db"] = t.tolerances.attenuation_db;
         target["delta_p"] = methods::passband_deviation(t.tolerances.ripple_db);
         target["delta_s"] = methods::stopband_deviation(t.tolerances.attenuation_db);
-        j["specification"] = target;
+        j["target"] = target;
         ordered_json margins;
         margins["meets"] = k.meets;
         margins["ripple_db"] = std::isfinite(k.ripple_db) ? ordered_json(k.ripple_db) : ordered_json(nullptr);

@@ -27,7 +27,7 @@
 // absent, never null.
 // A design from tolerances adds, after "parameters":
 //   "method"        "kaiser", "remez" or "firls" (the one written)
-//   "specification" "type", "passband", "stopband" (edges as given), "ripple_db", "attenuation_db",
+//   "target"        "type", "passband", "stopband" (edges as given), "ripple_db", "attenuation_db",
 //                   "delta_p", "delta_s"
 //   "margins"       "meets" (bool), "ripple_db" (the ripple reached), "attenuation_db" (reached),
 //                   "ripple_margin_db", "attenuation_margin_db" (positive when met)

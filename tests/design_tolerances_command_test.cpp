@@ -41,7 +41,7 @@ TEST(DesignTolerances, TheShortestDesignAndItsReport)
     const PipeResult j = fir_test::run_fir({"design", "lowpass", "--passband=3600", "--stopband=4400", "--ripple=0.2",
                                             "--attenuation=80", "--sample-rate=48000", "--format=json"});
     ASSERT_EQ(j.status, 0) << j.err;
-    for (const char* key : {"\"method\": \"remez\"", "\"specification\": {", "\"delta_p\": ", "\"delta_s\": 0.0001",
+    for (const char* key : {"\"method\": \"remez\"", "\"target\": {", "\"delta_p\": ", "\"delta_s\": 0.0001",
                             "\"margins\": {", "\"meets\": true", "\"ripple_margin_db\": ", "\"estimate\": {",
                             "\"kaiserord_taps\": 303", "\"herrmann_taps\": ", "\"iterations\": ", "\"deviation\": ",
                             "\"methods_tried\": ["})

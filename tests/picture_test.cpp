@@ -14,31 +14,14 @@
 #include "support/require_tool.h"
 #include "support/run_command.h"
 #include "support/temp_dir.h"
+#include "support/picture_files.h"
 
 using namespace picture;
 using namespace fir_test;
 
 namespace {
 
-// What cairo keeps between pictures is let go when the suite ends, as the program does after
-// its last picture (or the leak checker of the sanitizer build would count it).
-class ReleasePictures : public ::testing::Environment {
-public:
-    void TearDown() override { picture::release_pictures(); }
-};
-[[maybe_unused]] ::testing::Environment* const release = ::testing::AddGlobalTestEnvironment(new ReleasePictures);
-
-// The value pdfinfo gives for `key` ("Pages", "Page size"), its spaces trimmed.
-std::string pdfinfo_field(const std::string& out, const std::string& key)
-{
-    std::istringstream in(out);
-    for (std::string line; std::getline(in, line);)
-        if (line.compare(0, key.size() + 1, key + ":") == 0) {
-            const std::size_t first = line.find_first_not_of(' ', key.size() + 1);
-            return first == std::string::npos ? std::string() : line.substr(first);
-        }
-    return "";
-}
+using fir_test::pdfinfo_field;
 
 TEST(PictureTicks, RoundStepsAndLabels)
 {
