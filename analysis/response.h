@@ -6,6 +6,8 @@
 // same values within a few rounding units of the sum of |h|, and FFTW3 is not loaded.
 #pragma once
 
+#include <cstddef>
+#include <memory>
 #include <vector>
 
 namespace analysis {
@@ -36,6 +38,33 @@ Response frequency_response(const std::vector<double>& taps, int points, bool ph
 // The magnitude column alone (the same values as frequency_response's), for a second response
 // beside a first.
 std::vector<double> magnitudes(const std::vector<double>& taps, int points);
+
+// The rows of a response file at `points` frequencies, made a block at a time from the spectra
+// of the taps, of i h[i] (for the group delay) and of the quantised taps, so that a large
+// response never holds its columns: the same values as frequency_response, group_delay and
+// magnitudes give, the phase unwrapped over the whole response.  The two transforms run side by
+// side; the quantised taps' first, alone, kept as its magnitudes.
+class ResponseRows {
+public:
+    ResponseRows(const std::vector<double>& taps, int points, const std::vector<double>* quantised = nullptr);
+    ~ResponseRows();
+    ResponseRows(const ResponseRows&) = delete;
+    ResponseRows& operator=(const ResponseRows&) = delete;
+
+    std::size_t size() const;
+    // Where rows() puts its values, each with room for a block's rows; quantised_magnitude may
+    // be null (and must be without quantised taps).
+    struct RowColumns {
+        double *frequency, *magnitude, *gain_db, *phase, *group_delay, *quantised_magnitude;
+    };
+    // Rows first .. last - 1 (frequencies as fractions of Nyquist); safe on several threads at
+    // once, each with its own columns.
+    void rows(std::size_t first, std::size_t last, const RowColumns& out) const;
+
+private:
+    struct Spectra;
+    std::unique_ptr<Spectra> s_;
+};
 
 // While one of these lives, the plan of each transform is kept for the next transform of the
 // same size (a response and then its quantised response: the plan's making costs about as much

@@ -494,35 +494,30 @@ bool write_vectors(const SubcommandRequest& r, const Computed& c, const RunRepor
 // The response file at --points frequencies from 0 to Nyquist (Hz with a sample rate).
 bool write_response(const SubcommandRequest& r, const Computed& c, RunOutputs& o)
 {
-    // One plan for every transform of the file (the response's, the group delay's of i h[i], the
-    // quantised response's): a large plan's making costs about as much as its transform.  The
-    // group delay is taken from the response's own spectrum, which is then given back.
+    // One plan for every transform of the file (the quantised response's, the response's and the
+    // group delay's of i h[i]): a large plan's making costs about as much as its transform.  The
+    // rows are made from the spectra as they are written, a piece at a time.
     std::optional<analysis::KeepTransforms> keep;
     keep.emplace();
-    analysis::Response response = analysis::frequency_response(c.taps, r.points, true, true);
-    const std::vector<double> delay = analysis::group_delay(c.taps, response);
-    std::vector<double>().swap(response.re);
-    std::vector<double>().swap(response.im);
+    const analysis::ResponseRows rows(c.taps, r.points, c.quantised ? &c.integers.values : nullptr);
+    keep.reset();  // the plan's memory back before the writing
+    formats::ResponseSource source;
+    source.rows = rows.size();
+    source.quantized = c.quantised;
+    source.quantized_gain = c.quantised ? c.integers.q.gain : 1;
+    source.group_delay = true;
     // In Hz with a sample rate, as numpy.linspace(0, nyquist, points); else the response's own
     // fractions of Nyquist, which are the same numbers.
-    std::vector<double> f;
-    if (r.sample_rate > 0) {
-        const double nyquist = 0.5 * r.sample_rate, step = nyquist / (r.points - 1);
-        f.resize(response.frequency.size());
-        for (int k = 0; k < r.points; k++) f[k] = k == r.points - 1 ? nyquist : k * step;
-    }
-    formats::ResponseColumns columns{r.sample_rate > 0 ? &f : &response.frequency, &response.magnitude,
-                                     &response.gain_db, &response.phase};
-    std::vector<double> quantised;  // the magnitude alone: a large response's memory is its columns
-    columns.group_delay = &delay;
-    if (c.quantised) {
-        quantised = analysis::magnitudes(c.integers.values, r.points);
-        columns.quantized_magnitude = &quantised;
-        columns.quantized_gain = c.integers.q.gain;
-    }
-    keep.reset();  // the plan's memory back before the writing
+    const double nyquist = 0.5 * r.sample_rate, step = nyquist / (r.points - 1);
+    source.fill = [&](std::size_t first, std::size_t last, formats::ResponseBlock& b) {
+        rows.rows(first, last, {b.frequency.data(), b.magnitude.data(), b.gain_db.data(), b.phase.data(),
+                                b.group_delay.data(), c.quantised ? b.quantized_magnitude.data() : nullptr});
+        if (r.sample_rate > 0)
+            for (std::size_t k = first; k < last; k++)
+                b.frequency[k - first] = k == rows.size() - 1 ? nyquist : static_cast<double>(k) * step;
+    };
     std::string why;
-    auto write = [&](std::FILE* file, std::string& reason) { return formats::write_response_csv(file, columns, reason); };
+    auto write = [&](std::FILE* file, std::string& reason) { return formats::write_response_csv(file, source, reason); };
     if (o.files.write(o.response, write, why)) return true;
     std::cerr << "fir: cannot write " << shown_path(r.response) << ": " << why << "\n";
     return false;

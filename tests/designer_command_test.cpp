@@ -20,6 +20,7 @@
 #include "support/require_tool.h"
 #include "support/run_command.h"
 #include "support/temp_dir.h"
+#include "support/affinity.h"
 #include "support/picture_files.h"
 
 namespace {
@@ -304,6 +305,32 @@ TEST(DesignerCommand, ResponseFileRows)
     EXPECT_NEAR(std::strtod(rows[1].c_str() + 2, nullptr), 1.0, 1e-12) << "unity at DC, as scaled";
     EXPECT_EQ(rows[3].rfind("2000,", 0), 0u);
     EXPECT_EQ(rows[5].rfind("4000,", 0), 0u);
+}
+
+// The work the helper threads share (the two transforms of the figures and of the response side
+// by side, the rows in pieces) gives the same files and words on one processor as on all of them,
+// for a design long enough to be transformed rather than summed, quantised and not.
+TEST(DesignerCommand, OneProcessorGivesWhatAllGive)
+{
+    TempDir dir;
+    for (const std::string quantise : {"", "--quantize=16"}) {
+        std::vector<std::string> args = {"design", "lowpass", "--taps=2001", "--cutoff=0.2", "--window=kaiser:8",
+                                         "--points=70001"};
+        if (!quantise.empty()) args.push_back(quantise);
+        args.push_back("--response=" + dir.file("r.csv"));  // one name: the command is in the files
+        const PipeResult all = fir(args);
+        const std::string all_rows = dir.read("r.csv");
+        PipeResult one;
+        {
+            fir_test::Affinity single(1);
+            ASSERT_TRUE(single.ok());
+            one = fir(args);
+        }
+        ASSERT_EQ(all.status, 0) << all.err;
+        EXPECT_EQ(one.status, 0) << quantise << ": " << one.err;
+        EXPECT_EQ(one.out, all.out) << quantise;
+        EXPECT_TRUE(dir.read("r.csv") == all_rows) << quantise << ": the response files differ";
+    }
 }
 
 // A large response written a piece at a time on the helper threads fails as a whole when the

@@ -18,35 +18,11 @@
 #include <vector>
 
 #include "platform/system/helper_threads.h"
+#include "support/affinity.h"
 
 namespace {
 
-// The process on the first `count` of its processors for the guard's life.
-class Affinity {
-public:
-    explicit Affinity(int count)
-    {
-        ok_ = sched_getaffinity(0, sizeof saved_, &saved_) == 0;
-        cpu_set_t some;
-        CPU_ZERO(&some);
-        int taken = 0;
-        for (int c = 0; c < CPU_SETSIZE && taken < count; c++)
-            if (CPU_ISSET(c, &saved_)) {
-                CPU_SET(c, &some);
-                taken++;
-            }
-        ok_ = ok_ && taken == count && sched_setaffinity(0, sizeof some, &some) == 0;
-    }
-    ~Affinity()
-    {
-        if (ok_) sched_setaffinity(0, sizeof saved_, &saved_);
-    }
-    bool ok() const { return ok_; }
-
-private:
-    cpu_set_t saved_;
-    bool ok_ = false;
-};
+using fir_test::Affinity;
 
 int processors()
 {
@@ -103,6 +79,9 @@ TEST(HelperThreads, TheCountFollowsTheAffinityUpToEight)
         if (count == 1) {
             EXPECT_EQ(threads_of_a_job(16), std::set<std::thread::id>{std::this_thread::get_id()})
                 << "one processor: the caller does every part";
+            std::atomic<int> second{0};
+            platform::run_parts(2, [&](unsigned p) { second += p == 1; });
+            EXPECT_EQ(second.load(), 1) << "one processor: the second part of two did not run";
         }
     }
 }
@@ -113,8 +92,9 @@ TEST(HelperThreads, EveryPartRunsOnceAndAFailureComesBackAfterTheOthers)
         std::vector<std::atomic<int>> runs(parts);
         platform::run_parts(parts, [&](unsigned p) { runs[p]++; });
         const unsigned ran = static_cast<unsigned>(std::count_if(runs.begin(), runs.end(), [](const std::atomic<int>& r) { return r == 1; }));
-        // parts beyond the threads there are are not run: the job takes its work from a shared count
-        EXPECT_EQ(ran, std::min(parts, platform::helper_threads())) << parts << " parts";
+        // parts beyond the threads there are run too, on the caller: a job whose parts each have
+        // work of their own (two transforms side by side) loses none of it on one processor
+        EXPECT_EQ(ran, parts) << parts << " parts";
         for (const std::atomic<int>& r : runs) EXPECT_LE(r.load(), 1) << parts << " parts";
     }
     const unsigned parts = platform::helper_threads();

@@ -22,7 +22,8 @@ constexpr unsigned most_threads = 8;
 
 class Pool {
 public:
-    void run(unsigned parts, const std::function<void(unsigned)>& job)
+    // Runs every part, at most `threads` at once (the caller's counted).
+    void run(unsigned parts, unsigned threads, const std::function<void(unsigned)>& job)
     {
         std::vector<std::exception_ptr> failures(parts);
         auto part = [&](unsigned p) {
@@ -33,11 +34,11 @@ public:
             }
         };
         std::unique_lock<std::mutex> caller(busy_, std::try_to_lock);
-        if (parts <= 1 || !caller.owns_lock()) {
+        if (parts <= 1 || threads <= 1 || !caller.owns_lock()) {
             for (unsigned p = 0; p < parts; p++) part(p);
         } else {
-            grow(parts - 1);
-            const unsigned helped = std::min(parts - 1, made_);
+            grow(std::min(parts, threads) - 1);
+            const unsigned helped = std::min(std::min(parts, threads) - 1, made_);
             const std::function<void(unsigned)> each = part;
             {
                 std::lock_guard<std::mutex> lock(mutex_);
@@ -124,7 +125,7 @@ unsigned helper_threads()
 
 void run_parts(unsigned parts, const std::function<void(unsigned)>& job)
 {
-    pool().run(std::min(parts, helper_threads()), job);
+    pool().run(parts, helper_threads(), job);
 }
 
 void run_in_order(std::size_t count, std::size_t ahead, const std::function<void(std::size_t)>& produce,

@@ -16,11 +16,13 @@ namespace platform {
 unsigned helper_threads();
 
 // Runs job(p) for every p in 0 .. parts - 1 and returns when all are done: part 0 on the calling
-// thread, the others on helpers.  parts is cut to helper_threads(), and to what the pool could
-// make; when the pool is busy with another caller's job (another thread, or a job that itself
-// calls run_parts) every part runs on the calling thread, one after the other.  So the job may
-// not depend on how many parts run at once, only on each p being run once.  An exception from a
-// part is caught, the other parts still run, and the first (by p) is rethrown here.
+// thread, the others on helpers, at most helper_threads() at once (the parts beyond the threads
+// the pool has run on the calling thread after its own).  When the pool is busy with another
+// caller's job (another thread, or a job that itself calls run_parts) every part runs on the
+// calling thread, one after the other.  So the job may not depend on how many parts run at once,
+// only on each p being run once; a job that shares its work out from a count asks for as many
+// parts as it could use.  An exception from a part is caught, the other parts still run, and the
+// first (by p) is rethrown here.
 void run_parts(unsigned parts, const std::function<void(unsigned part)>& job);
 
 // Produces `count` pieces on the helpers and hands them to `consume` on the calling thread in

@@ -1,0 +1,208 @@
+// spectrum: the transforms and the direct sums of a spectrum, and the plans kept between them;
+// see the header.
+#include "analysis/spectrum.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+
+#include "analysis/response.h"
+
+namespace analysis {
+
+namespace {
+
+// Summed directly: H(k) = sum x[i] e^(-j pi i k / (points - 1)), each angle taken from a table of
+// one turn whose values are computed in the first octant and reflected, so that no angle's
+// error grows with i or k.
+void direct_half_spectrum(const std::vector<double>& x, int points, std::vector<double>& re, std::vector<double>& im)
+{
+    const std::size_t half = static_cast<std::size_t>(points - 1), turn = 2 * half;
+    std::vector<double> c(turn), s(turn);
+    for (std::size_t m = 0; m <= half; m++) {
+        // pi m / half in [0, pi], from an angle of at most pi / 4: reflected about pi / 2 into
+        // the first quadrant, and there about pi / 4 (cosine and sine trade places), so that
+        // the angles where a value is 0 or 1 give it exactly.
+        const bool upper = 2 * m > half;
+        const std::size_t n = upper ? half - m : m;  // pi n / half in [0, pi / 2]
+        double cosine, sine;
+        if (4 * n <= half) {
+            const double a = M_PI * static_cast<double>(n) / static_cast<double>(half);
+            cosine = std::cos(a);
+            sine = std::sin(a);
+        } else {
+            const double a = M_PI * static_cast<double>(half - 2 * n) / (2.0 * static_cast<double>(half));
+            cosine = std::sin(a);
+            sine = std::cos(a);
+        }
+        c[m] = upper ? -cosine : cosine;
+        s[m] = sine;
+        if (m > 0 && m < half) {
+            c[turn - m] = c[m];
+            s[turn - m] = -s[m];
+        }
+    }
+    re.assign(points, 0.0);
+    im.assign(points, 0.0);
+    // Each sum is compensated (Knuth's two-sum, the rounding error of every addition kept and
+    // added at the end), so that it is as close to exact as the products allow: a DC gain that
+    // is 1 to the last bit comes out as 1, as the transform's tends to.
+    auto two_sum = [](double& sum, double& error, double t) {
+        const double next = sum + t, b = next - sum;
+        error += (sum - (next - b)) + (t - b);
+        sum = next;
+    };
+    // Four frequencies at a time: their sums are independent, so the processor overlaps them.
+    constexpr std::size_t lanes = 4;
+    const std::size_t count = static_cast<std::size_t>(points);
+    for (std::size_t first = 0; first < count; first += lanes) {
+        double r[lanes] = {}, r_error[lanes] = {}, i[lanes] = {}, i_error[lanes] = {};
+        std::size_t at[lanes] = {}, k[lanes];  // at: i k modulo one turn
+        for (std::size_t j = 0; j < lanes; j++) k[j] = std::min(first + j, count - 1);
+        for (double v : x) {
+            for (std::size_t j = 0; j < lanes; j++) {
+                two_sum(r[j], r_error[j], v * c[at[j]]);
+                two_sum(i[j], i_error[j], -(v * s[at[j]]));
+                at[j] += k[j];
+                if (at[j] >= turn) at[j] -= turn;
+            }
+        }
+        for (std::size_t j = 0; j < lanes && first + j < count; j++) {
+            re[first + j] = r[j] + r_error[j];
+            im[first + j] = i[j] + i_error[j];
+        }
+    }
+}
+
+// The plans of the transforms.  While a KeepTransforms lives each plan is kept for the next
+// transform of its size (a response, its group delay and its quantised response are transforms of
+// one size, and a plan's making, its twiddle factors, costs about as much as its transform); else
+// it goes as soon as no transform runs on it, with the megabytes a large plan holds.  Plans are
+// made and destroyed under the mutex (FFTW's planner is not thread-safe), and run outside it, so
+// that transforms of one plan run side by side (FFTW's execution is).  An estimated plan is the
+// same plan however often it is made, so the numbers are those of a plan made anew; it runs on
+// any arrays that transform_memory gave (they have the same alignment).
+struct KeptPlans {
+    struct Kept {
+        std::size_t size;
+        fftw_plan plan;
+        int running;  // transforms on it now
+    };
+    std::mutex mutex;
+    int keepers = 0;
+    std::vector<Kept> plans;
+
+    // The plans no transform runs on, when nothing keeps them (under the mutex).
+    void release_idle()
+    {
+        if (keepers > 0) return;
+        for (std::size_t i = plans.size(); i-- > 0;)
+            if (plans[i].running == 0) {
+                fftw().destroy_plan(plans[i].plan);
+                plans.erase(plans.begin() + static_cast<std::ptrdiff_t>(i));
+            }
+    }
+    Kept* find(std::size_t size)
+    {
+        for (Kept& k : plans)
+            if (k.size == size) return &k;
+        return nullptr;
+    }
+};
+KeptPlans& kept_plans()
+{
+    static KeptPlans* kept = new KeptPlans;  // never destroyed: a plan may outlive main's statics
+    return *kept;
+}
+
+// Transforms `in` into `out` (size points; arrays from transform_memory).
+void transform(std::size_t size, double* in, fftw_complex* out)
+{
+    KeptPlans& k = kept_plans();
+    fftw_plan plan;
+    {
+        std::lock_guard<std::mutex> lock(k.mutex);
+        KeptPlans::Kept* kept = k.find(size);
+        if (!kept) {
+            fftw_plan made = fftw().plan_dft_r2c_1d(static_cast<int>(size), in, out, FFTW_ESTIMATE);
+            if (!made)
+                throw std::runtime_error("FFTW could not plan the transform of the response (" + std::to_string(size) +
+                                         " points)");
+            k.plans.push_back({size, made, 0});
+            kept = &k.plans.back();
+        }
+        kept->running++;
+        plan = kept->plan;
+    }
+    fftw().execute_dft_r2c(plan, in, out);
+    std::lock_guard<std::mutex> lock(k.mutex);
+    k.find(size)->running--;
+    k.release_idle();
+}
+
+}  // namespace
+
+void size_all(const std::vector<std::vector<double>*>& list, std::size_t n)
+{
+    // (short columns on this thread alone: waking the helpers would cost more)
+    constexpr std::size_t shared_from = 65536;
+    std::atomic<std::size_t> next{0};
+    platform::run_parts(n < shared_from ? 1u : static_cast<unsigned>(list.size()), [&](unsigned) {
+        for (std::size_t i; (i = next++) < list.size();) list[i]->resize(n);
+    });
+}
+
+
+
+Spectrum spectrum_of(const std::vector<double>& x, int points) { return std::move(spectra_of({&x}, points)[0]); }
+
+std::vector<Spectrum> spectra_of(const std::vector<const std::vector<double>*>& xs, int points)
+{
+    std::vector<Spectrum> s(xs.size());
+    const std::size_t size = 2 * static_cast<std::size_t>(points - 1);
+    std::vector<std::unique_ptr<double, FreeTransformMemory>> in(xs.size());
+    std::vector<std::size_t> large;  // the spectra that are transformed
+    for (std::size_t j = 0; j < xs.size(); j++) {
+        if (static_cast<double>(xs[j]->size()) * points <= direct_sum_limit) {
+            direct_half_spectrum(*xs[j], points, s[j].re, s[j].im);
+            continue;
+        }
+        in[j].reset(static_cast<double*>(transform_memory(sizeof(double) * size, size)));
+        s[j].bins.reset(static_cast<fftw_complex*>(transform_memory(sizeof(fftw_complex) * (size / 2 + 1), size)));
+        large.push_back(j);
+    }
+    if (large.empty()) return s;
+    // The inputs zeroed and the outputs touched on the helper threads: the first touch of a large
+    // transform's memory costs about as much as the transform.
+    in_blocks(size + 2, [&](std::size_t first, std::size_t last) {
+        for (std::size_t j : large) {
+            if (first < size) std::fill(in[j].get() + first, in[j].get() + std::min(last, size), 0.0);
+            double* out = &s[j].bins.get()[0][0];
+            std::fill(out + first, out + last, 0.0);
+        }
+    });
+    for (std::size_t j : large)
+        for (std::size_t i = 0; i < xs[j]->size(); i++) in[j].get()[i % size] += (*xs[j])[i];
+    platform::run_parts(static_cast<unsigned>(large.size()),
+                        [&](unsigned part) { transform(size, in[large[part]].get(), s[large[part]].bins.get()); });
+    return s;  // the inputs freed: only the bins are kept
+}
+
+KeepTransforms::KeepTransforms()
+{
+    KeptPlans& k = kept_plans();
+    std::lock_guard<std::mutex> lock(k.mutex);
+    k.keepers++;
+}
+
+KeepTransforms::~KeepTransforms()
+{
+    KeptPlans& k = kept_plans();
+    std::lock_guard<std::mutex> lock(k.mutex);
+    k.keepers--;
+    k.release_idle();
+}
+
+}  // namespace analysis
