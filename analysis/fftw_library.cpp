@@ -24,6 +24,12 @@ const Fftw& fftw()
     return found;
 }
 
+std::mutex& fftw_planner()
+{
+    static std::mutex* planner = new std::mutex;  // never destroyed: a plan may outlive main's statics
+    return *planner;
+}
+
 // FFTW's plan takes some more memory of its own (its twiddle factors, about the transform's
 // size): it is asked for first, with room, and given back, so that a transform too large for the
 // memory there is fails with a message too.

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdlib>
+#include <mutex>
 
 namespace analysis {
 
@@ -20,6 +21,10 @@ struct Fftw {
 // The functions; a failure to load the library throws std::runtime_error with the reason, which
 // is the run's failure.
 const Fftw& fftw();
+
+// Held around every call of FFTW's planner and of destroy_plan, which are not thread-safe (its
+// transforms are, and run outside it).
+std::mutex& fftw_planner();
 
 // Memory for a transform of `points` points (`bytes` of it, aligned for FFTW), allocated here
 // rather than by fftw_malloc, which aborts the program when memory runs out: throws

@@ -155,13 +155,14 @@ ResponseRows::ResponseRows(const std::vector<double>& taps, int points, const st
 {
     Spectra& s = *s_;
     s.points = points;
-    // the quantised taps' magnitudes first, alone: their spectrum is gone before the next two come
-    if (quantised) s.quantised = magnitudes(*quantised, points);
     std::vector<double> ramp(taps.size());
     for (std::size_t i = 0; i < taps.size(); i++) ramp[i] = static_cast<double>(i) * taps[i];
     std::vector<Spectrum> spectra = spectra_of({&taps, &ramp}, points);
     s.h = std::move(spectra[0]);
     s.ramp = std::move(spectra[1]);
+    // the quantised taps' then, alone (a third transform beside the two would hold a third more
+    // memory), kept as their magnitudes
+    if (quantised) s.quantised = magnitudes(*quantised, points);
     // The phase unwrapped as unwrap_phase does it: the jumps between neighbours found block by
     // block on the helper threads, then added up in order, the same sums in the same order.
     const std::size_t count = static_cast<std::size_t>(points);

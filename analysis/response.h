@@ -10,6 +10,10 @@
 #include <memory>
 #include <vector>
 
+namespace platform {
+class AsideJob;
+}
+
 namespace analysis {
 
 // Below this many taps times points the response is a direct sum: loading FFTW3 and planning its
@@ -43,7 +47,7 @@ std::vector<double> magnitudes(const std::vector<double>& taps, int points);
 // of the taps, of i h[i] (for the group delay) and of the quantised taps, so that a large
 // response never holds its columns: the same values as frequency_response, group_delay and
 // magnitudes give, the phase unwrapped over the whole response.  The two transforms run side by
-// side; the quantised taps' first, alone, kept as its magnitudes.
+// side, the quantised taps' after them, alone, kept as their magnitudes.
 class ResponseRows {
 public:
     ResponseRows(const std::vector<double>& taps, int points, const std::vector<double>* quantised = nullptr);
@@ -75,6 +79,26 @@ public:
     ~KeepTransforms();
     KeepTransforms(const KeepTransforms&) = delete;
     KeepTransforms& operator=(const KeepTransforms&) = delete;
+};
+
+// The transforms a run will want, planned beside it: the plan of a response of each of `points`
+// points (in that order) for `taps` taps, made on a thread aside while the caller goes on (the
+// figures are found while the response's plan is made), and kept until done() or until this goes.
+// Sizes summed directly need none.  A transform that wants a plan being made waits for it; a plan
+// that cannot be made is made again by the transform that wants it, which says why it fails.
+class PlannedAhead {
+public:
+    PlannedAhead(std::size_t taps, const std::vector<int>& points);
+    ~PlannedAhead();
+    PlannedAhead(const PlannedAhead&) = delete;
+    PlannedAhead& operator=(const PlannedAhead&) = delete;
+    // The plan of `points` points no longer wanted by this (it goes when no transform runs on it).
+    void done(int points);
+
+private:
+    void release(std::size_t size);
+    std::vector<std::size_t> sizes_;  // still wanted
+    std::unique_ptr<platform::AsideJob> job_;
 };
 
 // Phase unwrapping as numpy.unwrap(p) with its default discontinuity pi: every step between

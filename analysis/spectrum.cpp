@@ -3,7 +3,9 @@
 #include "analysis/spectrum.h"
 
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
+#include <list>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -78,37 +80,46 @@ void direct_half_spectrum(const std::vector<double>& x, int points, std::vector<
 
 // The plans of the transforms.  While a KeepTransforms lives each plan is kept for the next
 // transform of its size (a response, its group delay and its quantised response are transforms of
-// one size, and a plan's making, its twiddle factors, costs about as much as its transform); else
-// it goes as soon as no transform runs on it, with the megabytes a large plan holds.  Plans are
-// made and destroyed under the mutex (FFTW's planner is not thread-safe), and run outside it, so
-// that transforms of one plan run side by side (FFTW's execution is).  An estimated plan is the
-// same plan however often it is made, so the numbers are those of a plan made anew; it runs on
-// any arrays that transform_memory gave (they have the same alignment).
+// one size, and a plan's making, its twiddle factors, costs about as much as its transform), and
+// a plan a PlannedAhead wants is kept until it is done with it; else a plan goes as soon as no
+// transform runs on it, with the megabytes a large plan holds.  Plans are made and destroyed
+// under FFTW's planner lock, and run outside every lock, so that transforms of one plan run side
+// by side (FFTW's execution is thread-safe).  An estimated plan is the same plan however often it
+// is made, so the numbers are those of a plan made anew; it runs on any arrays that
+// transform_memory gave (they have the same alignment).
 struct KeptPlans {
     struct Kept {
         std::size_t size;
-        fftw_plan plan;
-        int running;  // transforms on it now
+        fftw_plan plan;  // null while it is being made
+        int running;     // transforms on it now
+        int reserved;    // PlannedAheads that want it
     };
-    std::mutex mutex;
+    std::mutex mutex;              // over the list (the planner's lock is another)
+    std::condition_variable made;  // a plan made, or its making given up
     int keepers = 0;
-    std::vector<Kept> plans;
+    std::list<Kept> plans;
 
-    // The plans no transform runs on, when nothing keeps them (under the mutex).
-    void release_idle()
-    {
-        if (keepers > 0) return;
-        for (std::size_t i = plans.size(); i-- > 0;)
-            if (plans[i].running == 0) {
-                fftw().destroy_plan(plans[i].plan);
-                plans.erase(plans.begin() + static_cast<std::ptrdiff_t>(i));
-            }
-    }
     Kept* find(std::size_t size)
     {
         for (Kept& k : plans)
             if (k.size == size) return &k;
         return nullptr;
+    }
+    void erase(const Kept* gone)
+    {
+        plans.remove_if([&](const Kept& k) { return &k == gone; });
+    }
+    // The plans nothing wants any more, taken out of the list to be destroyed (under the mutex).
+    std::vector<fftw_plan> take_idle()
+    {
+        std::vector<fftw_plan> idle;
+        if (keepers > 0) return idle;
+        plans.remove_if([&](const Kept& k) {
+            if (!k.plan || k.running > 0 || k.reserved > 0) return false;
+            idle.push_back(k.plan);
+            return true;
+        });
+        return idle;
     }
 };
 KeptPlans& kept_plans()
@@ -117,29 +128,66 @@ KeptPlans& kept_plans()
     return *kept;
 }
 
+// Destroys the plans (outside the list's lock).
+void destroy(const std::vector<fftw_plan>& plans)
+{
+    if (plans.empty()) return;
+    std::lock_guard<std::mutex> planner(fftw_planner());
+    for (fftw_plan p : plans) fftw().destroy_plan(p);
+}
+
+// The plan of a transform of `size` points from `in` to `out`, made under the planner's lock;
+// throws when FFTW cannot make it.
+fftw_plan make_plan(std::size_t size, double* in, fftw_complex* out)
+{
+    fftw_plan made;
+    {
+        std::lock_guard<std::mutex> planner(fftw_planner());
+        made = fftw().plan_dft_r2c_1d(static_cast<int>(size), in, out, FFTW_ESTIMATE);
+    }
+    if (!made)
+        throw std::runtime_error("FFTW could not plan the transform of the response (" + std::to_string(size) +
+                                 " points)");
+    return made;
+}
+
 // Transforms `in` into `out` (size points; arrays from transform_memory).
 void transform(std::size_t size, double* in, fftw_complex* out)
 {
     KeptPlans& k = kept_plans();
-    fftw_plan plan;
+    fftw_plan plan = nullptr;
     {
-        std::lock_guard<std::mutex> lock(k.mutex);
-        KeptPlans::Kept* kept = k.find(size);
-        if (!kept) {
-            fftw_plan made = fftw().plan_dft_r2c_1d(static_cast<int>(size), in, out, FFTW_ESTIMATE);
-            if (!made)
-                throw std::runtime_error("FFTW could not plan the transform of the response (" + std::to_string(size) +
-                                         " points)");
-            k.plans.push_back({size, made, 0});
-            kept = &k.plans.back();
+        std::unique_lock<std::mutex> lock(k.mutex);
+        for (KeptPlans::Kept* kept; (kept = k.find(size)) && !kept->plan;) k.made.wait(lock);  // being made aside
+        if (KeptPlans::Kept* kept = k.find(size)) {
+            kept->running++;
+            plan = kept->plan;
+        } else {
+            // made here, the list free meanwhile; another transform of the size waits for it
+            k.plans.push_back({size, nullptr, 1, 0});
+            KeptPlans::Kept* making = &k.plans.back();
+            lock.unlock();
+            try {
+                plan = make_plan(size, in, out);
+            } catch (...) {
+                lock.lock();
+                k.erase(making);
+                k.made.notify_all();
+                throw;
+            }
+            lock.lock();
+            making->plan = plan;
+            k.made.notify_all();
         }
-        kept->running++;
-        plan = kept->plan;
     }
     fftw().execute_dft_r2c(plan, in, out);
-    std::lock_guard<std::mutex> lock(k.mutex);
-    k.find(size)->running--;
-    k.release_idle();
+    std::vector<fftw_plan> idle;
+    {
+        std::lock_guard<std::mutex> lock(k.mutex);
+        k.find(size)->running--;
+        idle = k.take_idle();
+    }
+    destroy(idle);
 }
 
 }  // namespace
@@ -200,9 +248,90 @@ KeepTransforms::KeepTransforms()
 KeepTransforms::~KeepTransforms()
 {
     KeptPlans& k = kept_plans();
-    std::lock_guard<std::mutex> lock(k.mutex);
-    k.keepers--;
-    k.release_idle();
+    std::vector<fftw_plan> idle;
+    {
+        std::lock_guard<std::mutex> lock(k.mutex);
+        k.keepers--;
+        idle = k.take_idle();
+    }
+    destroy(idle);
+}
+
+PlannedAhead::PlannedAhead(std::size_t taps, const std::vector<int>& points)
+{
+    KeptPlans& k = kept_plans();
+    std::vector<std::size_t> to_make;  // in order
+    {
+        std::lock_guard<std::mutex> lock(k.mutex);
+        for (int p : points) {
+            if (p < min_points || static_cast<double>(taps) * p <= direct_sum_limit) continue;
+            const std::size_t size = 2 * static_cast<std::size_t>(p - 1);
+            if (std::find(sizes_.begin(), sizes_.end(), size) != sizes_.end()) continue;
+            sizes_.push_back(size);
+            if (KeptPlans::Kept* kept = k.find(size)) {
+                kept->reserved++;
+            } else {
+                k.plans.push_back({size, nullptr, 0, 1});  // a transform of the size now waits for it
+                to_make.push_back(size);
+            }
+        }
+    }
+    if (to_make.empty()) return;
+    job_ = std::make_unique<platform::AsideJob>([to_make] {
+        KeptPlans& kept = kept_plans();
+        for (std::size_t size : to_make) {
+            fftw_plan plan = nullptr;
+            try {
+                // arrays of the transform's alignment: an estimated plan reads and writes neither
+                std::unique_ptr<double, FreeTransformMemory> in(
+                    static_cast<double*>(transform_memory(sizeof(double) * size, size)));
+                std::unique_ptr<fftw_complex, FreeTransformMemory> out(
+                    static_cast<fftw_complex*>(transform_memory(sizeof(fftw_complex) * (size / 2 + 1), size)));
+                plan = make_plan(size, in.get(), out.get());
+            } catch (...) {
+                // given up: a transform that wants it makes it, and says why it cannot
+            }
+            std::vector<fftw_plan> idle;
+            {
+                std::lock_guard<std::mutex> lock(kept.mutex);
+                KeptPlans::Kept* made = kept.find(size);
+                if (plan) made->plan = plan;
+                else kept.erase(made);
+                kept.made.notify_all();
+                idle = kept.take_idle();
+            }
+            destroy(idle);
+        }
+    });
+}
+
+PlannedAhead::~PlannedAhead()
+{
+    if (job_) job_->wait();
+    for (std::size_t size : sizes_) release(size);
+}
+
+void PlannedAhead::done(int points)
+{
+    const std::size_t size = 2 * static_cast<std::size_t>(points - 1);
+    auto at = std::find(sizes_.begin(), sizes_.end(), size);
+    if (at == sizes_.end()) return;
+    sizes_.erase(at);
+    release(size);
+}
+
+void PlannedAhead::release(std::size_t size)
+{
+    KeptPlans& k = kept_plans();
+    std::vector<fftw_plan> idle;
+    {
+        std::unique_lock<std::mutex> lock(k.mutex);
+        // a plan still being made aside is the job's to finish; it is given back when it is made
+        KeptPlans::Kept* kept = k.find(size);
+        if (kept && kept->reserved > 0) kept->reserved--;
+        idle = k.take_idle();
+    }
+    destroy(idle);
 }
 
 }  // namespace analysis

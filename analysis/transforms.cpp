@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 
@@ -25,14 +26,21 @@ std::vector<std::complex<double>> transform(const std::vector<std::complex<doubl
         static_cast<fftw_complex*>(transform_memory(sizeof(fftw_complex) * n, n)));
     std::unique_ptr<fftw_complex, FreeTransformMemory> out(
         static_cast<fftw_complex*>(transform_memory(sizeof(fftw_complex) * n, n)));
-    fftw_plan plan = fftw().plan_dft_1d(static_cast<int>(n), in.get(), out.get(), sign, FFTW_ESTIMATE);
+    fftw_plan plan;
+    {
+        std::lock_guard<std::mutex> planner(fftw_planner());
+        plan = fftw().plan_dft_1d(static_cast<int>(n), in.get(), out.get(), sign, FFTW_ESTIMATE);
+    }
     if (!plan) throw std::runtime_error("FFTW could not plan a transform of " + std::to_string(n) + " points");
     for (std::size_t i = 0; i < n; i++) {
         in.get()[i][0] = x[i].real();
         in.get()[i][1] = x[i].imag();
     }
     fftw().execute(plan);
-    fftw().destroy_plan(plan);
+    {
+        std::lock_guard<std::mutex> planner(fftw_planner());
+        fftw().destroy_plan(plan);
+    }
     std::vector<std::complex<double>> y(n);
     for (std::size_t i = 0; i < n; i++) y[i] = {out.get()[i][0], out.get()[i][1]};
     return y;

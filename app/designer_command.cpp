@@ -397,6 +397,7 @@ std::string shown_path(const std::string& path)
 struct RunOutputs {
     platform::OutputFiles files;
     int coefficients = -1, response = -1, plot = -1;
+    std::optional<analysis::PlannedAhead> planned;  // the transforms of the figures and the response
 };
 
 // Writes `contents` to output `output` of the set; false after saying why on standard error.
@@ -500,6 +501,7 @@ bool write_response(const SubcommandRequest& r, const Computed& c, RunOutputs& o
     std::optional<analysis::KeepTransforms> keep;
     keep.emplace();
     const analysis::ResponseRows rows(c.taps, r.points, c.quantised ? &c.integers.values : nullptr);
+    if (o.planned) o.planned->done(r.points);
     keep.reset();  // the plan's memory back before the writing
     formats::ResponseSource source;
     source.rows = rows.size();
@@ -827,7 +829,13 @@ int run_subcommand(int argc, char* argv[])
         for (int i = 1; i < argc; i++) words.push_back(argv[i]);
         report.command_line = shell_line(words);
     }
+    // The transforms the figures and the response file will want, planned aside meanwhile: the
+    // figures' first, which they wait for, then the response's, made while they are found.
+    std::vector<int> ahead = {analysis::analysis_points(static_cast<int>(c.taps.size()))};
+    if (o.response >= 0 && r.more_inputs.empty()) ahead.push_back(r.points);
+    o.planned.emplace(c.taps.size(), ahead);
     result(r, c, report);
+    o.planned->done(ahead[0]);
     if (!r.vectors.empty()) {
         // widths that cannot be used refuse the run before any file is written
         const std::string problem = c.quantised ? formats::vectors_problem(c.integers.q, r.vector_settings)

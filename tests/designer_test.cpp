@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -306,6 +307,81 @@ TEST(DesignerResponse, AKeptPlanGivesTheSameBits)
         ASSERT_GT(static_cast<double>(taps.size()) * sizes[i], direct_sum_limit);
         EXPECT_EQ(alone[i].re, kept[i].re) << "transform " << i;
         EXPECT_EQ(alone[i].im, kept[i].im) << "transform " << i;
+    }
+}
+
+// A plan made ahead on its own thread gives the very bits of a plan made for each transform,
+// for a transform that comes while it is being made (and waits for it) and for one after.
+TEST(DesignerResponse, APlanMadeAheadGivesTheSameBits)
+{
+    std::vector<double> taps(3001);
+    for (std::size_t i = 0; i < taps.size(); i++) taps[i] = std::sin(0.07 * i) / (1.0 + i);
+    const Response alone_large = frequency_response(taps, 65537), alone_small = frequency_response(taps, 1025);
+    PlannedAhead ahead(taps.size(), {65537, 1025});
+    const Response during = frequency_response(taps, 65537), small = frequency_response(taps, 1025);
+    ahead.done(65537);
+    const Response after = frequency_response(taps, 65537);
+    EXPECT_EQ(during.re, alone_large.re);
+    EXPECT_EQ(during.im, alone_large.im);
+    EXPECT_EQ(after.re, alone_large.re);
+    EXPECT_EQ(small.re, alone_small.re);
+    EXPECT_EQ(small.im, alone_small.im);
+}
+
+// The response file's rows made a block at a time from the spectra are the columns of
+// frequency_response, group_delay and magnitudes to the bit, in any blocks: the phase unwrapped
+// over the whole response (jumps in many blocks: a minimum-phase-like design, not linear phase),
+// the group delay nan where the response is 0.
+TEST(DesignerResponse, RowsInBlocksAreTheWholeColumns)
+{
+    struct Case {
+        const char* what;
+        std::vector<double> taps;
+        int points;
+    };
+    std::vector<double> uneven(400);
+    for (std::size_t i = 0; i < uneven.size(); i++) uneven[i] = std::sin(0.01 * i * i) * std::exp(-0.003 * i);
+    std::vector<Case> cases = {{"transformed, not linear phase", uneven, 40001},
+                               {"summed directly", {0.25, 0.5, 0.25}, 4097},  // 0 at Nyquist
+                               {"one tap", {1.0}, 2}};
+    for (const Case& c : cases) {
+        std::vector<double> quantised = c.taps;
+        for (double& v : quantised) v = std::round(v * 1000) / 1000;
+        const Response whole = frequency_response(c.taps, c.points);
+        if (c.points > 20000) {
+            // the large case has turns to unwrap, in more than one block
+            int unwrapped = 0;
+            for (int k = 0; k < c.points; k++) unwrapped += whole.phase[k] != std::atan2(whole.im[k], whole.re[k]);
+            ASSERT_GT(unwrapped, c.points / 2) << c.what;
+        }
+        const std::vector<double> delay = group_delay(c.taps, whole);
+        const std::vector<double> q = magnitudes(quantised, c.points);
+        const ResponseRows rows(c.taps, c.points, &quantised);
+        ASSERT_EQ(rows.size(), static_cast<std::size_t>(c.points)) << c.what;
+        const std::size_t n = rows.size();
+        std::vector<double> f(n), m(n), g(n), p(n), d(n), qm(n);
+        // uneven blocks, the last one short
+        for (std::size_t first = 0, step = 1; first < n; first += step, step = step * 3 + 1) {
+            const std::size_t last = std::min(n, first + step);
+            std::vector<double> bf(step), bm(step), bg(step), bp(step), bd(step), bq(step);
+            rows.rows(first, last, {bf.data(), bm.data(), bg.data(), bp.data(), bd.data(), bq.data()});
+            for (std::size_t k = first; k < last; k++) {
+                f[k] = bf[k - first];
+                m[k] = bm[k - first];
+                g[k] = bg[k - first];
+                p[k] = bp[k - first];
+                d[k] = bd[k - first];
+                qm[k] = bq[k - first];
+            }
+        }
+        EXPECT_EQ(f, whole.frequency) << c.what;
+        EXPECT_EQ(m, whole.magnitude) << c.what;
+        EXPECT_EQ(g, whole.gain_db) << c.what;
+        EXPECT_EQ(qm, q) << c.what;
+        for (std::size_t k = 0; k < n; k++) {
+            ASSERT_EQ(std::memcmp(&p[k], &whole.phase[k], sizeof(double)), 0) << c.what << ": phase at " << k;
+            ASSERT_TRUE(std::isnan(d[k]) ? std::isnan(delay[k]) : d[k] == delay[k]) << c.what << ": delay at " << k;
+        }
     }
 }
 

@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -192,6 +193,32 @@ void run_in_order(std::size_t count, std::size_t ahead, const std::function<void
         }
     });
     if (failure) std::rethrow_exception(failure);
+}
+
+AsideJob::AsideJob(std::function<void()> job)
+{
+    sigset_t all, saved;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &saved);
+    auto run = std::make_shared<std::function<void()>>(std::move(job));
+    try {
+        thread_ = std::thread([run] {
+            pthread_setname_np(pthread_self(), "fir-helper");
+            (*run)();
+        });
+    } catch (const std::system_error&) {
+        pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+        (*run)();
+        return;
+    }
+    pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+}
+
+AsideJob::~AsideJob() { wait(); }
+
+void AsideJob::wait()
+{
+    if (thread_.joinable()) thread_.join();
 }
 
 }  // namespace platform

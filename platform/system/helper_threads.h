@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <thread>
 
 namespace platform {
 
@@ -33,5 +34,21 @@ void run_parts(unsigned parts, const std::function<void(unsigned part)>& job);
 // produce or consume stops the work and is rethrown here once the helpers are done.
 void run_in_order(std::size_t count, std::size_t ahead, const std::function<void(std::size_t)>& produce,
                   const std::function<void(std::size_t)>& consume);
+
+// A job run on a thread of its own beside the caller, for work the caller will want later (a
+// large transform's plan made while the figures are found).  The thread has every signal blocked,
+// as the helpers have; when no thread can be made the job runs in the constructor.  wait(), or
+// the destructor, returns once the job is done; the job's exceptions are its own to handle.
+class AsideJob {
+public:
+    explicit AsideJob(std::function<void()> job);
+    ~AsideJob();
+    AsideJob(const AsideJob&) = delete;
+    AsideJob& operator=(const AsideJob&) = delete;
+    void wait();
+
+private:
+    std::thread thread_;
+};
 
 }  // namespace platform
