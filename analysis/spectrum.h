@@ -48,6 +48,10 @@ struct Spectrum {
 
 // The spectrum of x at `points` frequencies (min_points to max_points).
 Spectrum spectrum_of(const std::vector<double>& x, int points);
+// The spectra of xs summed directly, as spectrum_of sums them below direct_sum_limit; without
+// `vectors` the scalar steps run even where the processor has AVX2 (the bits are the same).
+std::vector<Spectrum> direct_spectra(const std::vector<const std::vector<double>*>& xs, int points, bool vectors);
+
 // The spectra of each of `xs` at the same points, their transforms side by side on the helper
 // threads with one plan (each transform's memory is made and first touched on the helpers too).
 std::vector<Spectrum> spectra_of(const std::vector<const std::vector<double>*>& xs, int points);

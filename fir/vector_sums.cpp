@@ -18,7 +18,6 @@
 // libmvec offers; elsewhere (libmvec is x86-64's alone), or when it cannot be loaded, the scalar
 // sums run.
 #if defined(__x86_64__)
-#include <cpuid.h>
 #include <immintrin.h>
 #endif
 
@@ -30,6 +29,7 @@
 #include <string>
 
 #include "fir/fir.h"
+#include "platform/system/processor.h"
 #include "platform/system/shared_library.h"
 
 namespace {
@@ -149,37 +149,13 @@ struct Widths {
     bool four = false, eight = false;
 };
 
-#if defined(__x86_64__)
-// What the processor and the system offer, asked with CPUID and XGETBV at the first plot (not
-// through __builtin_cpu_supports, whose table libgcc fills by a constructor at every start:
-// CPUID is slow under a hypervisor, and the program's start would pay it).
-struct Cpu {
-    bool avx2 = false, avx512f = false;
-};
-
-Cpu cpu()
-{
-    Cpu found;
-    unsigned a, b, c, d;
-    if (!__get_cpuid(1, &a, &b, &c, &d) || !(c & bit_OSXSAVE) || !(c & bit_AVX)) return found;
-    unsigned xcr0, high;
-    __asm__("xgetbv" : "=a"(xcr0), "=d"(high) : "c"(0));
-    const bool ymm = (xcr0 & 0x6) == 0x6;     // the system saves SSE and AVX state
-    const bool zmm = (xcr0 & 0xE6) == 0xE6;   // and AVX-512's (opmasks, upper registers)
-    if (!__get_cpuid_count(7, 0, &a, &b, &c, &d)) return found;
-    found.avx2 = ymm && (b & bit_AVX2);
-    found.avx512f = zmm && (b & bit_AVX512F);
-    return found;
-}
-
-#endif  // __x86_64__
 
 Widths available()
 {
     static const Widths found = [] {
         Widths w;
 #if defined(__x86_64__)
-        const Cpu has = cpu();
+        const platform::ProcessorFeatures& has = platform::processor_features();
         if (!has.avx2) return w;  // (the eight-lane kernel uses AVX2 too)
         std::string why;
         Cos4 c4 = nullptr;

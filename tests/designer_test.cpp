@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -15,6 +16,7 @@
 #include "formats/response_csv.h"
 #include "analysis/figures.h"
 #include "analysis/response.h"
+#include "analysis/spectrum.h"
 #include "methods/window_design.h"
 #include "methods/windows.h"
 #include "support/temp_dir.h"
@@ -307,6 +309,35 @@ TEST(DesignerResponse, AKeptPlanGivesTheSameBits)
         ASSERT_GT(static_cast<double>(taps.size()) * sizes[i], direct_sum_limit);
         EXPECT_EQ(alone[i].re, kept[i].re) << "transform " << i;
         EXPECT_EQ(alone[i].im, kept[i].im) << "transform " << i;
+    }
+}
+
+// The direct sums give the same bits four frequencies to a vector register as one at a time
+// (where the processor has AVX2; elsewhere both are the scalar steps): pairs of one length side by
+// side and lone ones, from no taps to the limit's lengths, at two points and at many.
+TEST(DesignerResponse, DirectSumsInVectorRegistersKeepTheirBits)
+{
+    std::uint64_t seed = 12345;
+    auto random = [&] {
+        seed = seed * 6364136223846793005u + 1442695040888963407u;
+        return static_cast<double>(seed >> 11) / 9007199254740992.0 - 0.5;
+    };
+    for (int points : {2, 3, 5, 4097}) {
+        for (std::size_t length : {0u, 1u, 2u, 7u, 21u, 64u, 171u}) {
+            std::vector<double> a(length), b(length), c(length + 1);
+            for (double& v : a) v = random();
+            for (double& v : b) v = random() * 1e-3;
+            for (double& v : c) v = random() * 1e4;
+            const std::vector<const std::vector<double>*> xs = {&a, &b, &c};  // a pair, then one alone
+            const std::vector<Spectrum> scalar = direct_spectra(xs, points, false), vectors = direct_spectra(xs, points, true);
+            for (std::size_t j = 0; j < xs.size(); j++) {
+                ASSERT_EQ(scalar[j].re.size(), static_cast<std::size_t>(points));
+                EXPECT_EQ(std::memcmp(scalar[j].re.data(), vectors[j].re.data(), points * sizeof(double)), 0)
+                    << points << " points, " << length << " taps, input " << j;
+                EXPECT_EQ(std::memcmp(scalar[j].im.data(), vectors[j].im.data(), points * sizeof(double)), 0)
+                    << points << " points, " << length << " taps, input " << j;
+            }
+        }
     }
 }
 
