@@ -139,8 +139,10 @@ void run_in_order(std::size_t count, std::size_t ahead, const std::function<void
     std::vector<char> ready(count, 0);
     std::size_t next = 0;      // the first piece nobody has taken
     std::size_t consumed = 0;  // pieces handed to consume
-    bool stop = false;
+    bool stop = false;             // no piece more is taken
+    std::size_t failed_at = count;  // the first piece whose making failed
     std::exception_ptr failure;
+    bool consume_failed = false;
 
     // Takes the next piece when there is one within `ahead` of the consumer; false when none.
     auto take = [&](std::unique_lock<std::mutex>& lock) -> bool {
@@ -151,7 +153,10 @@ void run_in_order(std::size_t count, std::size_t ahead, const std::function<void
             produce(i);
         } catch (...) {
             lock.lock();
-            if (!failure) failure = std::current_exception();
+            if (i < failed_at) {
+                failed_at = i;
+                failure = std::current_exception();
+            }
             stop = true;
             changed.notify_all();
             return true;
@@ -172,9 +177,11 @@ void run_in_order(std::size_t count, std::size_t ahead, const std::function<void
             }
         }
         // The calling thread: the consumer, which makes pieces itself while it would wait.
+        // Every piece before a failed one is still handed over (each was taken before it, so
+        // it is being made or made), then the work ends.
         for (std::size_t i = 0; i < count; i++) {
             while (!ready[i]) {
-                if (stop) return;
+                if (i >= failed_at || consume_failed) return;
                 if (!take(lock)) changed.wait(lock);
             }
             lock.unlock();
@@ -182,8 +189,8 @@ void run_in_order(std::size_t count, std::size_t ahead, const std::function<void
                 consume(i);
             } catch (...) {
                 lock.lock();
-                if (!failure) failure = std::current_exception();
-                stop = true;
+                failure = std::current_exception();  // no piece after this one is handed over
+                consume_failed = stop = true;
                 changed.notify_all();
                 return;
             }

@@ -31,7 +31,8 @@ void run_parts(unsigned parts, const std::function<void(unsigned part)>& job);
 // piece i (helpers may make several at once, at most `ahead` beyond the one consume waits for,
 // so that memory stays near `ahead` pieces); consume(i) takes it, and may release it.  Used to
 // write a large file while its later parts are still being formatted.  An exception from
-// produce or consume stops the work and is rethrown here once the helpers are done.
+// produce(i) stops the work once every piece before i is handed over, one from consume at once;
+// the first (by piece) is rethrown here once the helpers are done.
 void run_in_order(std::size_t count, std::size_t ahead, const std::function<void(std::size_t)>& produce,
                   const std::function<void(std::size_t)>& consume);
 
