@@ -1,6 +1,9 @@
 // fftw_library: FFTW3 loaded at the first transform, and the memory transforms run in.
 #include "analysis/fftw_library.h"
 
+#include <sys/mman.h>
+
+#include <cstring>
 #include <stdexcept>
 #include <string>
 
@@ -30,18 +33,54 @@ std::mutex& fftw_planner()
     return *planner;
 }
 
+namespace {
+
+// Before each block: its size and how it was had.  64 bytes, so that the block keeps the
+// alignment FFTW's plans are made for.
+struct Header {
+    std::size_t total;
+    bool mapped;
+};
+constexpr std::size_t header_room = 64;
+static_assert(sizeof(Header) <= header_room);
+
+// From this size a block is mapped from the system: its pages come zeroed and untouched, so that
+// what a transform only reads of it (the zeros beyond the taps) never becomes resident, and it
+// goes back to the system when freed.
+constexpr std::size_t mapped_from = 1 << 20;
+
+}  // namespace
+
 // FFTW's plan takes some more memory of its own (its twiddle factors, about the transform's
 // size): it is asked for first, with room, and given back, so that a transform too large for the
 // memory there is fails with a message too.
 void* transform_memory(std::size_t bytes, std::size_t points)
 {
+    const std::size_t total = header_room + (bytes + 63) / 64 * 64;
     void* probe = std::malloc(bytes * 4);
-    void* p = probe ? std::aligned_alloc(64, (bytes + 63) / 64 * 64) : nullptr;
+    void* block = nullptr;
+    if (probe && total >= mapped_from) {
+        block = mmap(nullptr, total, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (block == MAP_FAILED) block = nullptr;
+    } else if (probe) {
+        block = std::aligned_alloc(64, total);
+        if (block) std::memset(block, 0, total);
+    }
     std::free(probe);
-    if (!p)
+    if (!block)
         throw std::runtime_error("not enough memory for the transform of the response (" + std::to_string(points) +
                                  " points)");
-    return p;
+    *static_cast<Header*>(block) = Header{total, total >= mapped_from};
+    return static_cast<char*>(block) + header_room;
+}
+
+void FreeTransformMemory::operator()(void* p) const
+{
+    if (!p) return;
+    void* block = static_cast<char*>(p) - header_room;
+    const Header h = *static_cast<Header*>(block);
+    if (h.mapped) munmap(block, h.total);
+    else std::free(block);
 }
 
 }  // namespace analysis

@@ -26,13 +26,14 @@ const Fftw& fftw();
 // transforms are, and run outside it).
 std::mutex& fftw_planner();
 
-// Memory for a transform of `points` points (`bytes` of it, aligned for FFTW), allocated here
-// rather than by fftw_malloc, which aborts the program when memory runs out: throws
-// std::runtime_error with a message instead.
+// Memory for a transform of `points` points (`bytes` of it, aligned for FFTW, every byte zero),
+// allocated here rather than by fftw_malloc, which aborts the program when memory runs out:
+// throws std::runtime_error with a message instead.  A large block is mapped from the system, so
+// that the pages a transform only reads (the zeros past the taps) are never resident.
 void* transform_memory(std::size_t bytes, std::size_t points);
 
 struct FreeTransformMemory {
-    void operator()(void* p) const { std::free(p); }
+    void operator()(void* p) const;
 };
 
 }  // namespace analysis

@@ -150,6 +150,12 @@ struct ResponseRows::Spectra {
     std::vector<std::pair<std::size_t, double>> corrections;
 };
 
+ResponseRows::ResponseRows(const std::vector<double>& taps, int points, std::vector<double> quantised_magnitudes)
+    : ResponseRows(taps, points, nullptr)
+{
+    s_->quantised = std::move(quantised_magnitudes);
+}
+
 ResponseRows::ResponseRows(const std::vector<double>& taps, int points, const std::vector<double>* quantised)
     : s_(std::make_unique<Spectra>())
 {

@@ -51,6 +51,8 @@ std::vector<double> magnitudes(const std::vector<double>& taps, int points);
 class ResponseRows {
 public:
     ResponseRows(const std::vector<double>& taps, int points, const std::vector<double>* quantised = nullptr);
+    // The same with the quantised taps' magnitudes already made (magnitudes(quantised, points)).
+    ResponseRows(const std::vector<double>& taps, int points, std::vector<double> quantised_magnitudes);
     ~ResponseRows();
     ResponseRows(const ResponseRows&) = delete;
     ResponseRows& operator=(const ResponseRows&) = delete;

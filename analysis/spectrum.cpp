@@ -343,11 +343,11 @@ std::vector<Spectrum> spectra_of(const std::vector<const std::vector<double>*>& 
     }
     if (!small_x.empty()) direct_spectra(small_x, small_s, points, true);
     if (large.empty()) return s;
-    // The inputs zeroed and the outputs touched on the helper threads: the first touch of a large
-    // transform's memory costs about as much as the transform.
+    // The outputs touched on the helper threads: the first touch of a large transform's memory
+    // costs about as much as the transform.  The inputs come zeroed, and are left untouched past
+    // the taps: a page the transform only reads is never resident.
     in_blocks(size + 2, [&](std::size_t first, std::size_t last) {
         for (std::size_t j : large) {
-            if (first < size) std::fill(in[j].get() + first, in[j].get() + std::min(last, size), 0.0);
             double* out = &s[j].bins.get()[0][0];
             std::fill(out + first, out + last, 0.0);
         }

@@ -50,6 +50,7 @@
 #include "platform/files/safe_file.h"
 #include "platform/system/messages.h"
 #include "platform/system/environment.h"
+#include "platform/system/helper_threads.h"
 #include "platform/system/restorer.h"
 
 namespace app {
@@ -345,6 +346,20 @@ int compute(const SubcommandRequest& r, const char* who, Computed& out)
     return 0;
 }
 
+// Integers read with no --quantize of the command line's own are the quantised design, exactly
+// as the file holds them.
+bool reads_integers(const SubcommandRequest& r, const Computed& c)
+{
+    return !r.design && c.read.integers && !r.quantisation.on;
+}
+
+// What the quantised taps stand for, as the quantised design will have them (result()), known
+// before the figures are.
+std::vector<double> quantised_values_of(const SubcommandRequest& r, const Computed& c)
+{
+    return quantised_values(reads_integers(r, c) ? c.read.q : formats::quantise(c.taps, r.quantisation.fixed));
+}
+
 // The report on the taps; quantised, the integers' figures are measured in the float taps'
 // passbands.
 void result(const SubcommandRequest& r, Computed& c, RunReport& report)
@@ -371,9 +386,7 @@ void result(const SubcommandRequest& r, Computed& c, RunReport& report)
     asked.stopband_edges = r.stopband_edges;
     report.figures = analysis::figures_of(c.taps, c.bands, asked);
     if (r.design) report.warnings = analysis::unrealised_cutoffs(c.taps, report.figures, r.filter.cutoffs);
-    // integers read with no --quantize of the command line's own are the quantised design,
-    // exactly as the file holds them
-    const bool read_integers = !r.design && c.read.integers && !r.quantisation.on;
+    const bool read_integers = reads_integers(r, c);
     if (r.quantisation.on || read_integers) {
         std::vector<analysis::Band> found;
         for (const analysis::PassbandFigures& p : report.figures.passbands) found.push_back(p.band);
@@ -398,6 +411,10 @@ struct RunOutputs {
     platform::OutputFiles files;
     int coefficients = -1, response = -1, plot = -1;
     std::optional<analysis::PlannedAhead> planned;  // the transforms of the figures and the response
+    // The quantised response's magnitudes, made aside while the figures are found (the response
+    // file's quantised column).
+    std::vector<double> quantised_magnitudes;
+    std::optional<platform::AsideJob> quantised_aside;
 };
 
 // Writes `contents` to output `output` of the set; false after saying why on standard error.
@@ -500,7 +517,11 @@ bool write_response(const SubcommandRequest& r, const Computed& c, RunOutputs& o
     // rows are made from the spectra as they are written, a piece at a time.
     std::optional<analysis::KeepTransforms> keep;
     keep.emplace();
-    const analysis::ResponseRows rows(c.taps, r.points, c.quantised ? &c.integers.values : nullptr);
+    if (o.quantised_aside) o.quantised_aside->wait();
+    const bool made_aside = c.quantised && !o.quantised_magnitudes.empty();
+    const analysis::ResponseRows rows =
+        made_aside ? analysis::ResponseRows(c.taps, r.points, std::move(o.quantised_magnitudes))
+                   : analysis::ResponseRows(c.taps, r.points, c.quantised ? &c.integers.values : nullptr);
     if (o.planned) o.planned->done(r.points);
     keep.reset();  // the plan's memory back before the writing
     formats::ResponseSource source;
@@ -834,6 +855,18 @@ int run_subcommand(int argc, char* argv[])
     std::vector<int> ahead = {analysis::analysis_points(static_cast<int>(c.taps.size()))};
     if (o.response >= 0 && r.more_inputs.empty()) ahead.push_back(r.points);
     o.planned.emplace(c.taps.size(), ahead);
+    if (o.response >= 0 && r.more_inputs.empty() && (r.quantisation.on || reads_integers(r, c))) {
+        // its transform waits for no figure: made beside them, it is not in the response's way
+        std::vector<double> values = quantised_values_of(r, c);
+        o.quantised_aside.emplace([&o, values = std::move(values), points = r.points] {
+            try {
+                o.quantised_magnitudes = analysis::magnitudes(values, points);
+            } catch (...) {
+                // made again with the response, which says why it cannot be
+                o.quantised_magnitudes.clear();
+            }
+        });
+    }
     result(r, c, report);
     o.planned->done(ahead[0]);
     if (!r.vectors.empty()) {

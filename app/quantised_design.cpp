@@ -12,14 +12,21 @@ QuantisedDesign quantise_design(const std::vector<double>& taps, const std::vect
     return quantised_design_of(formats::quantise(taps, format), taps, bands);
 }
 
+std::vector<double> quantised_values(const formats::Quantised& q)
+{
+    std::vector<double> values;
+    for (std::int64_t t : q.taps) values.push_back(q.value_of(t));
+    return values;
+}
+
 QuantisedDesign quantised_design_of(const formats::Quantised& q, const std::vector<double>& taps,
                                     const std::vector<analysis::Band>& bands)
 {
     QuantisedDesign d;
     d.q = q;
+    d.values = quantised_values(d.q);
     for (std::size_t i = 0; i < taps.size(); i++) {
-        const double v = d.q.value_of(d.q.taps[i]);
-        d.values.push_back(v);
+        const double v = d.values[i];
         d.unscaled.push_back(v / d.q.gain);
         const double error = std::fabs(d.unscaled.back() - taps[i]);
         if (error > d.largest_error) {

@@ -21,6 +21,9 @@ struct QuantisedDesign {
     std::size_t largest_error_at = 0;
 };
 
+// What the integers stand for: q / 2^F (the scale's gain included), one value a tap.
+std::vector<double> quantised_values(const formats::Quantised& q);
+
 QuantisedDesign quantise_design(const std::vector<double>& taps, const std::vector<analysis::Band>& bands,
                                 const formats::FixedPointFormat& format);
 // The same for integers already made (read from a file): `taps` are what they stand for.
