@@ -17,6 +17,7 @@
 #include "fir/fir.h"
 #include "support/design_model.h"
 #include "support/headless_plot.h"
+#include "support/affinity.h"
 
 using fir_test::Design;
 using fir_test::Kind;
@@ -61,32 +62,6 @@ void expect_grids_are_the_sums(short n, const float* x, const std::string& what)
     }
 }
 
-// The process's threads on one processor for the guard's life (the work is then done by one).
-class OneCore {
-public:
-    OneCore()
-    {
-        ok_ = sched_getaffinity(0, sizeof saved_, &saved_) == 0;
-        cpu_set_t one;
-        CPU_ZERO(&one);
-        for (int c = 0; c < CPU_SETSIZE; c++)
-            if (CPU_ISSET(c, &saved_)) {
-                CPU_SET(c, &one);
-                break;
-            }
-        ok_ = ok_ && sched_setaffinity(0, sizeof one, &one) == 0;
-    }
-    ~OneCore()
-    {
-        if (ok_) sched_setaffinity(0, sizeof saved_, &saved_);
-    }
-    bool ok() const { return ok_; }
-
-private:
-    cpu_set_t saved_;
-    bool ok_ = false;
-};
-
 // Coefficients of the program's own designs, and ones no design makes (a NaN, an infinity, a
 // negative zero), of lengths that give the sum no term, one term and the most terms.
 struct GridCase {
@@ -129,7 +104,7 @@ TEST(SumGrids, EveryValueIsTheSumAtItsFrequencyOnEveryCoreAndOnOne)
         std::vector<float> x = coefficients(c);
         expect_grids_are_the_sums(c.design.n, x.data(), describe(c, "every core"));
     }
-    OneCore one;
+    fir_test::Affinity one(1);  // the process on one processor: the work then done by one thread
     ASSERT_TRUE(one.ok());
     for (const GridCase& c : grid_cases) {
         std::vector<float> x = coefficients(c);
