@@ -1,10 +1,10 @@
 // chafa_library: libchafa loaded at the terminal display's first question (see chafa_library.h).
 #include "platform/displays/terminal/chafa_library.h"
 
+#include "platform/system/helper_threads.h"
 #include "platform/system/shared_library.h"
 
 #include <algorithm>
-#include <thread>
 
 namespace platform {
 
@@ -28,7 +28,8 @@ bool load_chafa(std::string& why)
         // chosen from that cell's pixels alone, so the text is the same for any number); past
         // four, starting and waking them costs more than a few thousand cells save.  The pool
         // is started inside chafa's calls, where ChafaSignalsBlocked keeps signals away from it.
-        if (ok) found.set_n_threads(static_cast<int>(std::min(4u, std::max(1u, std::thread::hardware_concurrency()))));
+        // As many as the process's CPU affinity allows (taskset), as the helper threads.
+        if (ok) found.set_n_threads(static_cast<int>(std::min(4u, platform::helper_threads())));
         if (ok) table = found;
         return ok;
     }();
