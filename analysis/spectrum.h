@@ -1,10 +1,11 @@
 // spectrum: the spectrum of a set of values at points evenly spaced from 0 to Nyquist, by
-// FFTW3's real-to-complex transform of the values folded to size 2 (points - 1), or for small
-// designs by a direct sum; and the helper threads' share of a large response's columns.  Plans
+// FFTW3's real-to-complex transform of the values folded to size 2 (points - 1) (spectrum.cpp),
+// or for small designs by a direct sum (direct_sums.cpp); and the helper threads' share of a
+// large response's columns.  Plans
 // are made with FFTW_ESTIMATE: measuring would cost more than a single transform saves, and an
 // estimated plan gives the same numbers on every run.  FFTW3 is loaded at the first transform,
 // not at the program's start: the classic dialogue and small designs never need it.  For the
-// response and the figures alone (response.cpp, figures.cpp).
+// response and the figures alone (response.cpp, figures.cpp) and the tests.
 #pragma once
 
 #include <fftw3.h>
