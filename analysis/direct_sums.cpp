@@ -1,7 +1,7 @@
 // direct_sums: the spectra of small designs summed directly, compensated, two inputs of one
 // length side by side, four frequencies to an AVX2 register where the processor has one (the
-// same steps lane by lane as the scalar sums); see spectrum.h.
-#include "analysis/spectrum.h"
+// same steps lane by lane as the scalar sums); see fourier.h.
+#include "analysis/fourier.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>

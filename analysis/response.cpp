@@ -1,5 +1,5 @@
 // response: the columns of the true response, its phase unwrapped and its group delay, from
-// the spectra of the taps (spectrum.h).
+// the spectra of the taps (fourier.h).
 #include "analysis/response.h"
 
 #include <algorithm>
@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "analysis/spectrum.h"
+#include "analysis/fourier.h"
 
 namespace analysis {
 

@@ -36,7 +36,7 @@ struct Response {
 
 // The response at `points` frequencies (min_points to max_points).  Empty taps give H = 0.
 // Without `phase`, the phase is left empty (what the figures need costs a third less).
-// Without `spectrum`, re and im are left empty too (a large response's memory is its columns).
+// Without `fourier`, re and im are left empty too (a large response's memory is its columns).
 Response frequency_response(const std::vector<double>& taps, int points, bool phase = true, bool spectrum = true);
 
 // The magnitude column alone (the same values as frequency_response's), for a second response

@@ -16,7 +16,7 @@
 #include "formats/response_csv.h"
 #include "analysis/figures.h"
 #include "analysis/response.h"
-#include "analysis/spectrum.h"
+#include "analysis/fourier.h"
 #include "methods/window_design.h"
 #include "methods/windows.h"
 #include "support/temp_dir.h"

@@ -1,6 +1,6 @@
-// spectrum: the transforms of a spectrum (the direct sums are direct_sums.cpp), and the plans
+// fourier: the transforms of a spectrum (the direct sums are direct_sums.cpp), and the plans
 // kept between them or made ahead; see the header.
-#include "analysis/spectrum.h"
+#include "analysis/fourier.h"
 
 #include <cmath>
 #include <condition_variable>

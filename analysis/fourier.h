@@ -1,5 +1,5 @@
-// spectrum: the spectrum of a set of values at points evenly spaced from 0 to Nyquist, by
-// FFTW3's real-to-complex transform of the values folded to size 2 (points - 1) (spectrum.cpp),
+// fourier: the spectrum of a set of values at points evenly spaced from 0 to Nyquist, by
+// FFTW3's real-to-complex transform of the values folded to size 2 (points - 1) (fourier.cpp),
 // or for small designs by a direct sum (direct_sums.cpp); and the helper threads' share of a
 // large response's columns.  Plans
 // are made with FFTW_ESTIMATE: measuring would cost more than a single transform saves, and an
