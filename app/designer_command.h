@@ -1,13 +1,13 @@
 // designer_command: the subcommands fir design and fir analyse, from their command line to
 // their outputs: the coefficients (--output or standard output, --format), the true response
-// (--response), the plot (--plot, --show on --display).
+// (--response), the plot (--plot, --show on --display); and fir verify (designer_verify.cpp).
 #pragma once
 
 #include <string>
 
 namespace app {
 
-// Whether argv[1] names a subcommand ("design", "analyse" or "analyze").
+// Whether argv[1] names a subcommand ("design", "analyse", "analyze" or "verify").
 bool is_subcommand(int argc, char* argv[]);
 
 // Runs the subcommand of argv[1].  Returns the exit status: 0 when done, 2 for a bad command
