@@ -44,10 +44,11 @@ struct Header {
 constexpr std::size_t header_room = 64;
 static_assert(sizeof(Header) <= header_room);
 
-// From this size a block is mapped from the system: its pages come zeroed and untouched, so that
-// what a transform only reads of it (the zeros beyond the taps) never becomes resident, and it
-// goes back to the system when freed.
-constexpr std::size_t mapped_from = 1 << 20;
+// From transform_memory_mapped_from a block is mapped from the system: its pages come zeroed and
+// untouched, so that what a transform only reads of it (the zeros beyond the taps) never becomes
+// resident, and it goes back to the system when freed (malloc would keep a freed block of tens
+// of megabytes in its heaps, and raise its threshold for the next).
+constexpr std::size_t mapped_from = transform_memory_mapped_from;
 
 }  // namespace
 

@@ -31,6 +31,8 @@ std::mutex& fftw_planner();
 // throws std::runtime_error with a message instead.  A large block is mapped from the system, so
 // that the pages a transform only reads (the zeros past the taps) are never resident.
 void* transform_memory(std::size_t bytes, std::size_t points);
+// From this size a block is mapped (and untouched); below it, it is zeroed here.
+constexpr std::size_t transform_memory_mapped_from = 1 << 20;
 
 struct FreeTransformMemory {
     void operator()(void* p) const;

@@ -167,15 +167,16 @@ std::vector<Spectrum> spectra_of(const std::vector<const std::vector<double>*>& 
         for (std::size_t i = 0; i < small_at.size(); i++) s[small_at[i]] = std::move(summed[i]);
     }
     if (large.empty()) return s;
-    // The outputs touched on the helper threads: the first touch of a large transform's memory
-    // costs about as much as the transform.  The inputs come zeroed, and are left untouched past
-    // the taps: a page the transform only reads is never resident.
-    in_blocks(size + 2, [&](std::size_t first, std::size_t last) {
-        for (std::size_t j : large) {
-            double* out = &s[j].bins.get()[0][0];
-            std::fill(out + first, out + last, 0.0);
-        }
-    });
+    // A mapped output's pages touched on the helper threads: the first touch of a large
+    // transform's memory costs about as much as the transform.  The inputs come zeroed, and are
+    // left untouched past the taps: a page the transform only reads is never resident.
+    if (sizeof(fftw_complex) * (size / 2 + 1) >= transform_memory_mapped_from)
+        in_blocks(size + 2, [&](std::size_t first, std::size_t last) {
+            for (std::size_t j : large) {
+                double* out = &s[j].bins.get()[0][0];
+                std::fill(out + first, out + last, 0.0);
+            }
+        });
     for (std::size_t j : large)
         for (std::size_t i = 0; i < xs[j]->size(); i++) in[j].get()[i % size] += (*xs[j])[i];
     platform::run_parts(static_cast<unsigned>(large.size()),

@@ -3,8 +3,6 @@
 // on every way out: the farewell, the end of the input, a failure (signals: see restorer.h).
 #include "app/program.h"
 
-#include <malloc.h>
-
 #include "app/designer_command.h"
 #include <fcntl.h>
 #include <unistd.h>
@@ -139,11 +137,6 @@ int run(int argc, char* argv[], void (*dialogue)())
     }
     if (closed.input) note_standard_input_closed();
     if (is_subcommand(argc, argv)) {
-        // A large design's buffers (its transforms' arrays, tens of megabytes each) go back to
-        // the system as soon as they are freed, whichever thread had them: with malloc's
-        // threshold left to move, each freed one raises it and the next is kept in a heap, so
-        // that a quantised response of a million points held twice the memory it needs.
-        mallopt(M_MMAP_THRESHOLD, 1 << 20);
         try {
             return run_subcommand(argc, argv);
         } catch (const std::bad_alloc&) {
