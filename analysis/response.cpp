@@ -31,6 +31,14 @@ bool phase_jump(double d, double& jump)
     return true;
 }
 
+// i h[i]: the taps whose spectrum, over the taps', gives the group delay.
+std::vector<double> ramp_of(const std::vector<double>& taps)
+{
+    std::vector<double> ramp(taps.size());
+    for (std::size_t i = 0; i < taps.size(); i++) ramp[i] = static_cast<double>(i) * taps[i];
+    return ramp;
+}
+
 // The group delay at bin k from the spectra of h and of i h[i]; nan where H is 0.
 double delay_at(const Spectrum& h, const Spectrum& ramp, std::size_t k)
 {
@@ -98,8 +106,7 @@ std::vector<double> magnitudes(const std::vector<double>& taps, int points)
 std::vector<double> group_delay(const std::vector<double>& taps, const Response& response)
 {
     const int points = static_cast<int>(response.re.size());
-    std::vector<double> ramp(taps.size());
-    for (std::size_t i = 0; i < taps.size(); i++) ramp[i] = static_cast<double>(i) * taps[i];
+    const std::vector<double> ramp = ramp_of(taps);
     Spectrum h;
     h.re = response.re;
     h.im = response.im;
@@ -113,8 +120,7 @@ std::vector<double> group_delay(const std::vector<double>& taps, const Response&
 
 std::vector<double> group_delay(const std::vector<double>& taps, int points)
 {
-    std::vector<double> ramp(taps.size());
-    for (std::size_t i = 0; i < taps.size(); i++) ramp[i] = static_cast<double>(i) * taps[i];
+    const std::vector<double> ramp = ramp_of(taps);
     const std::vector<Spectrum> spectra = spectra_of({&taps, &ramp}, points);
     std::vector<double> delay(points);
     in_blocks(static_cast<std::size_t>(points), [&](std::size_t first, std::size_t last) {
@@ -128,8 +134,7 @@ void gain_and_slope(const std::vector<double>& taps, int points, std::vector<dou
 {
     // The spectra of the taps and of i h[i], side by side on the helper threads (a direct sum for
     // small designs, else one plan for both transforms).
-    std::vector<double> ramp(taps.size());
-    for (std::size_t i = 0; i < taps.size(); i++) ramp[i] = static_cast<double>(i) * taps[i];
+    const std::vector<double> ramp = ramp_of(taps);
     const std::vector<Spectrum> spectra = spectra_of({&taps, &ramp}, points);
     const Spectrum &h = spectra[0], &r = spectra[1];
     size_all({&gain, &slope}, static_cast<std::size_t>(points));
@@ -161,8 +166,7 @@ ResponseRows::ResponseRows(const std::vector<double>& taps, int points, const st
 {
     Spectra& s = *s_;
     s.points = points;
-    std::vector<double> ramp(taps.size());
-    for (std::size_t i = 0; i < taps.size(); i++) ramp[i] = static_cast<double>(i) * taps[i];
+    const std::vector<double> ramp = ramp_of(taps);
     std::vector<Spectrum> spectra = spectra_of({&taps, &ramp}, points);
     s.h = std::move(spectra[0]);
     s.ramp = std::move(spectra[1]);

@@ -146,7 +146,6 @@ int read_taps(const SubcommandRequest& r, const std::string& path, const char* w
     return 0;
 }
 
-
 // multiband, differentiator, hilbert (remez, or firls) and arbitrary (frequency sampling).  0, or
 // the exit status with the reason on standard error.
 int design_shape(const SubcommandRequest& r, const char* who, Computed& out)
