@@ -59,17 +59,7 @@ bool numbers(const std::string& v, std::vector<double>& out)
 }
 
 // One or two numbers separated by a comma.
-bool number_list(const std::string& v, std::vector<double>& out)
-{
-    out.clear();
-    std::istringstream in(v);
-    for (std::string part; std::getline(in, part, ',');) {
-        double f = 0;
-        if (!real_number(part, f)) return false;
-        out.push_back(f);
-    }
-    return !out.empty() && out.size() <= 2 && v.back() != ',';
-}
+bool number_list(const std::string& v, std::vector<double>& out) { return numbers(v, out) && out.size() <= 2; }
 
 template <typename T, std::size_t N>
 bool named(const std::string& word, const std::pair<const char*, T> (&table)[N], T& value)

@@ -16,29 +16,28 @@ void gauss_legendre(int n, std::vector<double>& x, std::vector<double>& w)
 {
     x.assign(n, 0.0);
     w.assign(n, 0.0);
-    for (int i = 0; i < (n + 1) / 2; i++) {
-        double z = std::cos(M_PI * (i + 0.75) / (n + 0.5));
-        double dp = 0;
-        for (int it = 0; it < 100; it++) {
-            double p0 = 1, p1 = 0;
-            for (int k = 1; k <= n; k++) {
-                const double p2 = p1;
-                p1 = p0;
-                p0 = ((2.0 * k - 1) * z * p1 - (k - 1.0) * p2) / k;
-            }
-            dp = n * (z * p0 - p1) / (z * z - 1);
-            const double dz = p0 / dp;
-            z -= dz;
-            if (std::fabs(dz) < 1e-16) break;
-        }
-        // the last Newton step's derivative, at the converged node
-        double p0 = 1, p1 = 0;
+    // P_n(z) by its three-term recurrence, and its derivative there
+    auto legendre = [n](double z, double& p0, double& dp) {
+        double p1 = 0;
+        p0 = 1;
         for (int k = 1; k <= n; k++) {
             const double p2 = p1;
             p1 = p0;
             p0 = ((2.0 * k - 1) * z * p1 - (k - 1.0) * p2) / k;
         }
         dp = n * (z * p0 - p1) / (z * z - 1);
+    };
+    for (int i = 0; i < (n + 1) / 2; i++) {
+        double z = std::cos(M_PI * (i + 0.75) / (n + 0.5));
+        double p0, dp;
+        for (int it = 0; it < 100; it++) {
+            legendre(z, p0, dp);
+            const double dz = p0 / dp;
+            z -= dz;
+            if (std::fabs(dz) < 1e-16) break;
+        }
+        // the last Newton step's derivative, at the converged node
+        legendre(z, p0, dp);
         x[i] = -z;
         x[n - 1 - i] = z;
         w[i] = w[n - 1 - i] = 2 / ((1 - z * z) * dp * dp);
